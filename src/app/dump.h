@@ -1,0 +1,13 @@
+#pragma once
+// The JSON dump of the whole game state that the harness writes at exit.
+
+#include <nlohmann/json.hpp>
+
+#include "platform/game.h"
+
+namespace ms {
+
+/// Scene, time, scenes loaded, log, store, services and every object not yet removed.
+nlohmann::json dumpGame(Game& game);
+
+}  // namespace ms

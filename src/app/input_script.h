@@ -1,0 +1,49 @@
+#pragma once
+// Input scripts for headless runs: lines "TIME ACTION [ARG]", TIME in seconds of unscaled time
+// since start; an action happens in the first frame that starts at or after TIME.
+//   press space|mouse   down for one frame      down space|mouse / up space|mouse
+//   key escape|r|space  a key pressed for one frame
+//   pointer X Y         pointer to a world position
+//   hover NAME          pointer to the centre of the named object's collider
+//   click NAME          hover, then mouse button 0 pressed there
+//   quit                ends the run
+// '#' starts a comment. A malformed line is an error naming the file, line and reason.
+
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+
+namespace ms {
+
+class Game;
+
+struct ScriptAction {
+  enum class Kind { Press, Down, Up, Pointer, Hover, Click, Quit };
+  double time = 0;
+  Kind kind = Kind::Press;
+  Key key = Key::Space;
+  Vec2 point;
+  std::string name;
+  int line = 0;
+};
+
+/// Parses a script; on error returns false with "FILE:LINE: reason" in error.
+bool parseInputScript(const std::string& text, const std::string& file,
+                      std::vector<ScriptAction>& out, std::string& error);
+
+/// Plays a parsed script into a game's input, frame by frame.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
+  /// Applies every action due at frameStart (after input().beginFrame()). Returns false when
+  /// the script asks to quit.
+  bool apply(Game& game, double frameStart);
+
+ private:
+  std::vector<ScriptAction> actions_;
+  std::size_t next_ = 0;
+  std::vector<Key> releaseNext_;  // keys pressed for one frame
+};
+
+}  // namespace ms

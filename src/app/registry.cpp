@@ -1,0 +1,19 @@
+#include "app/registry.h"
+
+#include "run/register.h"
+#include "runner/register.h"
+#include "scenery/register.h"
+#include "services/register.h"
+#include "track/register.h"
+
+namespace ms {
+
+void registerGameBehaviours(Registry& registry) {
+  registerRunBehaviours(registry);
+  registerRunnerBehaviours(registry);
+  registerTrackBehaviours(registry);
+  registerSceneryBehaviours(registry);
+  registerServicesBehaviours(registry);
+}
+
+}  // namespace ms

@@ -1,0 +1,931 @@
+#include "platform/game.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/fields.h"
+#include "platform/project_data.h"
+
+namespace ms {
+
+// ---- Random ----
+
+float Random::range(float a, float b) {
+  // 53 random bits over [0, 2^53 - 1] so that both ends can come out.
+  const double u = static_cast<double>(engine_() >> 11) / static_cast<double>((1ull << 53) - 1);
+  return static_cast<float>(a + (static_cast<double>(b) - a) * u);
+}
+
+int Random::range(int a, int b) {
+  if (b <= a) return a;
+  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
+  return static_cast<int>(a + static_cast<std::int64_t>(engine_() % span));
+}
+
+// ---- Log ----
+
+void Log::write(std::string line) {
+  if (echo) std::fprintf(stderr, "%s\n", line.c_str());
+  lines_.push_back(std::move(line));
+}
+
+// ---- Registry ----
+
+void Registry::addType(ComponentType t) {
+  auto owned = std::make_unique<ComponentType>(std::move(t));
+  byName_[owned->name] = owned.get();
+  byType_[std::type_index(*owned->type)] = owned.get();
+  types_.push_back(std::move(owned));
+}
+
+const ComponentType* Registry::find(std::string_view name) const {
+  auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const ComponentType* Registry::find(const std::type_info& type) const {
+  auto it = byType_.find(std::type_index(type));
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Component> Registry::create(const ComponentType& type) const {
+  auto c = type.create();
+  c->type_ = &type;
+  return c;
+}
+
+std::shared_ptr<Component> Registry::clone(const Component& source) const {
+  auto c = source.type_->clone(source);
+  c->type_ = source.type_;
+  c->owner_ = nullptr;
+  c->removed_ = false;
+  if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->started_ = b->created_ = false;
+  c->resetRuntime();
+  return c;
+}
+
+// ---- Game ----
+
+namespace {
+
+// The audio of a game that has no player: voices are remembered as playing until stopped.
+class NoAudio : public AudioBackend {
+ public:
+  int play(const std::string&, float, bool) override {
+    playing_.push_back(true);
+    return static_cast<int>(playing_.size()) - 1;
+  }
+  void stop(int voice) override {
+    if (voice >= 0 && voice < static_cast<int>(playing_.size())) playing_[voice] = false;
+  }
+  void setVolume(int, float) override {}
+  bool playing(int voice) const override {
+    return voice >= 0 && voice < static_cast<int>(playing_.size()) && playing_[voice];
+  }
+  void suspend(bool) override {}
+  void update(double) override {}
+
+ private:
+  std::vector<bool> playing_;
+};
+
+}  // namespace
+
+Game::Game(GameConfig config)
+    : config_(std::move(config)),
+      physics_(std::make_unique<PhysicsWorld>(kSceneGravity)),
+      prefs_(config_.prefsPath),
+      random_(config_.seed) {
+  registry_.add<Rigidbody2D>("Rigidbody2D");
+  registry_.add<BoxCollider2D>("BoxCollider2D");
+  registry_.add<CircleCollider2D>("CircleCollider2D");
+  registry_.add<SpriteRenderer>("SpriteRenderer");
+  registry_.add<Canvas>("Canvas");
+  registry_.add<TextLabel>("TextLabel");
+  registry_.add<Image>("Image");
+  registry_.add<Button>("Button");
+  registry_.add<Slider>("Slider");
+  registry_.add<AudioSource>("AudioSource");
+  registry_.add<Animator>("Animator");
+  registry_.add<ParticleSystem>("ParticleSystem");
+  registry_.add<Camera>("Camera");
+  auto local = std::make_unique<LocalServicesClient>(config_.servicesPath);
+  localServices_ = local.get();
+  services_ = std::move(local);
+  audio_ = std::make_unique<NoAudio>();
+  layers_ = {"Default"};
+}
+
+Game::~Game() {
+  // Objects go before the world that holds their bodies.
+  behaviours_.clear();
+  pendingStart_.clear();
+  bodies_.clear();
+  roots_.clear();
+  templates_.clear();
+}
+
+void Game::setServices(std::unique_ptr<GameServicesClient> client) {
+  localServices_ = dynamic_cast<LocalServicesClient*>(client.get());
+  services_ = std::move(client);
+}
+
+void Game::setAudio(std::unique_ptr<AudioBackend> audio) {
+  if (audio) audio_ = std::move(audio);
+}
+
+void Game::openUrl(const std::string& url) {
+  const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+  if (!web) {
+    log_.write("open url refused (not http or https): " + url);
+    return;
+  }
+  if (urlOpener) {
+    urlOpener(url);
+  } else {
+    log_.write("open url: " + url);
+  }
+}
+
+int Game::layerIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    if (layers_[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TemplateRef Game::findTemplate(std::string_view name) const {
+  auto it = templates_.find(std::string(name));
+  return it == templates_.end() ? TemplateRef() : TemplateRef(it->second.get());
+}
+
+bool Game::hasSprite(std::string_view name) const {
+  return std::find(sprites_.begin(), sprites_.end(), name) != sprites_.end();
+}
+
+bool Game::hasClip(std::string_view name) const {
+  return std::find(clips_.begin(), clips_.end(), name) != clips_.end();
+}
+
+// ---- scenes ----
+
+void Game::loadScene(std::string_view name) {
+  if (std::find(sceneList_.begin(), sceneList_.end(), name) == sceneList_.end()) {
+    log_.write("scene load refused: no scene named \"" + std::string(name) + "\" in the list");
+    return;
+  }
+  pendingScene_ = std::string(name);
+  sceneRequested_ = true;
+}
+
+void Game::loadScene(int position) {
+  if (position < 0 || position >= static_cast<int>(sceneList_.size())) {
+    log_.write("scene load refused: no scene at position " + std::to_string(position));
+    return;
+  }
+  loadScene(sceneList_[static_cast<std::size_t>(position)]);
+}
+
+std::string Game::loadSceneNow(std::string_view name) {
+  if (std::find(sceneList_.begin(), sceneList_.end(), name) == sceneList_.end()) {
+    return "no scene named \"" + std::string(name) + "\" in scenes/list.json";
+  }
+  return buildScene(std::string(name));
+}
+
+void Game::resetWorld(Vec2 gravity) {
+  for (Rigidbody2D* rb : bodies_) rb->body = kNoBody;
+  bodies_.clear();
+  physics_ = std::make_unique<PhysicsWorld>(gravity);
+  // Objects kept across the load get their bodies again in the new world.
+  for (const auto& root : roots_) {
+    std::vector<GameObject*> tree;
+    collectSubtree(*root, tree);
+    for (GameObject* o : tree) {
+      for (const auto& c : o->components_) {
+        if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) rb->body = kNoBody;
+        if (auto* col = dynamic_cast<Collider2D*>(c.get())) col->resetRuntime();
+      }
+      needBodies_.emplace_back(o);
+    }
+  }
+}
+
+// ---- objects ----
+
+void Game::collectSubtree(GameObject& o, std::vector<GameObject*>& out) {
+  out.push_back(&o);
+  for (const auto& c : o.children_) collectSubtree(*c, out);
+}
+
+GameObject* Game::createObject(std::string name, GameObject* parent) {
+  auto o = std::make_shared<GameObject>(*this, std::move(name));
+  GameObject* raw = o.get();
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(std::move(o));
+  } else {
+    roots_.push_back(std::move(o));
+  }
+  enterScene(*raw, true);
+  return raw;
+}
+
+namespace {
+
+// Remaps references that point inside a cloned tree to the copies.
+class RemapFields : public Fields {
+ public:
+  RemapFields(const std::unordered_map<const GameObject*, GameObject*>& objects,
+              const std::unordered_map<const Component*, Component*>& components)
+      : objects_(objects), components_(components) {}
+
+  void visit(const char*, FieldRef field, bool) override {
+    if (auto** o = std::get_if<ObjectRef*>(&field)) {
+      remap(**o);
+    } else if (auto** list = std::get_if<std::vector<ObjectRef>*>(&field)) {
+      for (ObjectRef& r : **list) remap(r);
+    } else if (auto** c = std::get_if<AnyRef*>(&field)) {
+      auto it = components_.find((*c)->component());
+      if (it != components_.end()) (*c)->rebindTo(it->second);
+    }
+  }
+
+ private:
+  void remap(ObjectRef& r) const {
+    auto it = objects_.find(r.get());
+    if (it != objects_.end()) r = ObjectRef(it->second);
+  }
+  const std::unordered_map<const GameObject*, GameObject*>& objects_;
+  const std::unordered_map<const Component*, Component*>& components_;
+};
+
+}  // namespace
+
+std::shared_ptr<GameObject> Game::cloneDetached(const GameObject& source) {
+  std::unordered_map<const GameObject*, GameObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+  std::vector<Component*> copies;
+
+  auto copyTree = [&](auto& self, const GameObject& src,
+                      GameObject* parent) -> std::shared_ptr<GameObject> {
+    auto o = std::make_shared<GameObject>(*this, src.name_);
+    o->tag_ = src.tag_;
+    o->layer_ = src.layer_;
+    o->active_ = src.active_;
+    o->localPosition_ = src.localPosition_;
+    o->localRotation_ = src.localRotation_;
+    o->localScale_ = src.localScale_;
+    o->parent_ = parent;
+    objects[&src] = o.get();
+    for (const auto& c : src.components_) {
+      if (c->removed_) continue;
+      auto copy = registry_.clone(*c);
+      copy->owner_ = o.get();
+      components[c.get()] = copy.get();
+      copies.push_back(copy.get());
+      o->components_.push_back(std::move(copy));
+    }
+    for (const auto& child : src.children_) {
+      if (child->removalPending_ && src.inScene_) continue;
+      o->children_.push_back(self(self, *child, o.get()));
+    }
+    return o;
+  };
+  auto root = copyTree(copyTree, source, nullptr);
+  RemapFields remap(objects, components);
+  for (Component* c : copies) c->describe(remap);
+  return root;
+}
+
+GameObject* Game::instantiate(const GameObject* source, GameObject* parent) {
+  if (!source) return nullptr;
+  std::shared_ptr<GameObject> root = cloneDetached(*source);
+  root->name_ += kCloneSuffix;
+  GameObject* raw = root.get();
+  if (parent) {
+    root->parent_ = parent;
+    parent->children_.push_back(std::move(root));
+  } else {
+    roots_.push_back(std::move(root));
+  }
+  enterScene(*raw, true);
+  return raw;
+}
+
+void Game::enterScene(GameObject& root, bool creation) {
+  std::vector<GameObject*> tree;
+  collectSubtree(root, tree);
+  for (GameObject* o : tree) {
+    o->inScene_ = true;
+    ++objectCount_;
+    registerName(o);
+    registerTag(o);
+    for (const auto& c : o->components_) {
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
+    }
+    needBodies_.emplace_back(o);
+  }
+  if (creation) runCreation(root);
+}
+
+void Game::runCreation(GameObject& root) {
+  std::vector<GameObject*> tree;
+  collectSubtree(root, tree);
+  for (GameObject* o : tree) {
+    if (!o->activeInHierarchy()) continue;
+    // Copy: a creation step may add components.
+    auto components = o->components_;
+    for (const auto& c : components) {
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->removed_ && !b->created_) {
+        b->created_ = true;
+        b->onCreate();
+        pendingStart_.push_back(b);
+      }
+    }
+  }
+}
+
+void Game::componentAdded(GameObject& o, Component& c) {
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    behaviours_.push_back(b);
+    if (o.activeInHierarchy()) {
+      b->created_ = true;
+      b->onCreate();
+      pendingStart_.push_back(b);
+    }
+  }
+  needBodies_.emplace_back(&o);
+}
+
+void Game::objectActivated(GameObject& o) {
+  runCreation(o);
+  std::vector<GameObject*> tree;
+  collectSubtree(o, tree);
+  for (GameObject* t : tree) {
+    if (!t->activeInHierarchy()) continue;
+    needBodies_.emplace_back(t);
+    for (const auto& c : t->components_) {
+      auto* b = dynamic_cast<Behaviour*>(c.get());
+      if (b && !b->started_ &&
+          std::find(pendingStart_.begin(), pendingStart_.end(), b) == pendingStart_.end()) {
+        pendingStart_.push_back(b);
+      }
+    }
+  }
+}
+
+void Game::objectDeactivated(GameObject& o) {
+  std::vector<GameObject*> tree;
+  collectSubtree(o, tree);
+  for (GameObject* t : tree) destroyBodies(*t);
+  if (pointerOver_.get() && !pointerOver_->activeInHierarchy()) pointerOver_.reset();
+}
+
+void Game::destroy(GameObject* object, float delay) {
+  if (!object || !object->inScene_) return;
+  if (delay > 0) {
+    delayed_.push_back({ObjectRef(object), {}, {}, delay});
+    return;
+  }
+  if (object->removalPending_) return;
+  object->removalPending_ = true;
+  pendingRemoval_.push_back(object);
+}
+
+void Game::destroyComponent(Component* component) {
+  if (!component || component->removed_) return;
+  if (std::find(pendingComponentRemoval_.begin(), pendingComponentRemoval_.end(), component) ==
+      pendingComponentRemoval_.end()) {
+    pendingComponentRemoval_.push_back(component);
+  }
+}
+
+void Game::keepAcrossLoads(GameObject* object) {
+  if (!object) return;
+  while (object->parent_) object = object->parent_;
+  if (std::find(kept_.begin(), kept_.end(), object) == kept_.end()) kept_.push_back(object);
+}
+
+void Game::registerName(GameObject* o) {
+  byName_[o->name_].push_back(o);
+}
+
+void Game::unregisterName(GameObject* o) {
+  auto it = byName_.find(o->name_);
+  if (it == byName_.end()) return;
+  auto& v = it->second;
+  v.erase(std::remove(v.begin(), v.end(), o), v.end());
+  if (v.empty()) byName_.erase(it);
+}
+
+void Game::registerTag(GameObject* o) {
+  byTag_[o->tag_].push_back(o);
+}
+
+void Game::unregisterTag(GameObject* o) {
+  auto it = byTag_.find(o->tag_);
+  if (it == byTag_.end()) return;
+  auto& v = it->second;
+  v.erase(std::remove(v.begin(), v.end(), o), v.end());
+  if (v.empty()) byTag_.erase(it);
+}
+
+GameObject* Game::find(std::string_view name) const {
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return nullptr;
+  for (GameObject* o : it->second) {
+    if (o->activeInHierarchy()) return o;
+  }
+  return nullptr;
+}
+
+GameObject* Game::findAny(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+GameObject* Game::findWithTag(std::string_view tag) const {
+  auto it = byTag_.find(tag);
+  if (it == byTag_.end()) return nullptr;
+  for (GameObject* o : it->second) {
+    if (o->activeInHierarchy()) return o;
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Game::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  auto it = byTag_.find(tag);
+  if (it == byTag_.end()) return out;
+  for (GameObject* o : it->second) {
+    if (o->activeInHierarchy()) out.push_back(o);
+  }
+  return out;
+}
+
+GameObject* Game::findPath(std::string_view path) const {
+  GameObject* current = nullptr;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view part = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    GameObject* next = nullptr;
+    if (!current) {
+      for (const auto& r : roots_) {
+        if (r->name_ == part && !r->removalPending_) {
+          next = r.get();
+          break;
+        }
+      }
+    } else {
+      next = current->child(part);
+    }
+    if (!next) return nullptr;
+    current = next;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return current;
+}
+
+GameObject* Game::mainCamera() const {
+  if (GameObject* main = find("Main Camera"); main && main->get<Camera>()) return main;
+  for (const auto& r : roots_) {
+    if (r->activeInHierarchy() && r->get<Camera>()) return r.get();
+  }
+  return nullptr;
+}
+
+void Game::invoke(Behaviour& behaviour, std::string operation, float delay) {
+  delayed_.push_back(
+      {ObjectRef(&behaviour.object()), Ref<Behaviour>(&behaviour), std::move(operation), delay});
+}
+
+void Game::transformChanged(GameObject* o) {
+  moved_.emplace_back(o);
+}
+
+// ---- physics bridge ----
+
+void Game::makeBodies(GameObject& o) {
+  if (!o.inScene_ || o.removalPending_ || !o.activeInHierarchy()) return;
+  const Vec3 pos = o.position();
+  const float rot = o.rotation();
+  if (auto* rb = o.get<Rigidbody2D>(); rb && !rb->removed_ && rb->body == kNoBody) {
+    BodyDef def;
+    def.type = rb->bodyType() == Rigidbody2D::Dynamic     ? BodyType::Dynamic
+               : rb->bodyType() == Rigidbody2D::Kinematic ? BodyType::Kinematic
+                                                          : BodyType::Static;
+    def.position = {pos.x, pos.y};
+    def.angleDeg = rot;
+    def.gravityScale = rb->gravityScale_;
+    def.fixedRotation = rb->freezeRotation_;
+    def.mass = rb->mass_;
+    def.linearDamping = rb->linearDamping_;
+    rb->body = physics_->createBody(def);
+    physics_->setVelocity(rb->body, rb->velocity_);
+    rb->previousPosition = def.position;
+    rb->previousAngle = rot;
+    bodies_.push_back(rb);
+  }
+  // Colliders join the nearest rigid body up the chain, or a static body of their own.
+  GameObject* owner = nullptr;
+  Rigidbody2D* rb = nullptr;
+  for (GameObject* p = &o; p; p = p->parent_) {
+    if (auto* r = p->get<Rigidbody2D>(); r && !r->removed_ && r->body != kNoBody) {
+      owner = p;
+      rb = r;
+      break;
+    }
+  }
+  BodyId staticBody = kNoBody;
+  for (const auto& c : o.components_) {
+    auto* col = dynamic_cast<Collider2D*>(c.get());
+    if (!col || col->removed_) continue;
+    if (col->ownBody != kNoBody) staticBody = col->ownBody;
+  }
+  const Vec2 scale = o.lossyScale();
+  for (const auto& c : o.components_) {
+    auto* col = dynamic_cast<Collider2D*>(c.get());
+    if (!col || col->removed_ || col->shape != kNoShape) continue;
+    ShapeDef def;
+    def.trigger = col->isTrigger_;
+    def.layer = o.layer_;
+    def.friction = col->friction_;
+    def.restitution = col->restitution_;
+    def.density = col->density_;
+    def.user = reinterpret_cast<std::uintptr_t>(col);
+    if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
+      def.kind = ShapeDef::Kind::Box;
+      def.size = {std::abs(box->size_.x * scale.x), std::abs(box->size_.y * scale.y)};
+    } else if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
+      def.kind = ShapeDef::Kind::Circle;
+      def.radius = circle->radius_ * std::max(std::abs(scale.x), std::abs(scale.y));
+    }
+    BodyId body = kNoBody;
+    if (rb) {
+      body = rb->body;
+      const Vec2 center = o.transformPoint(col->offset_);
+      const Vec3 origin = owner->position();
+      const float back = -owner->rotation() * 3.14159265f / 180.0f;
+      const Vec2 d{center.x - origin.x, center.y - origin.y};
+      def.offset = {d.x * std::cos(back) - d.y * std::sin(back),
+                    d.x * std::sin(back) + d.y * std::cos(back)};
+      def.angleDeg = rot - owner->rotation();
+    } else {
+      if (staticBody == kNoBody) {
+        BodyDef bd;
+        bd.position = {pos.x, pos.y};
+        bd.angleDeg = rot;
+        staticBody = physics_->createBody(bd);
+      }
+      body = staticBody;
+      col->ownBody = staticBody;
+      def.offset = {col->offset_.x * scale.x, col->offset_.y * scale.y};
+    }
+    col->shape = physics_->addShape(body, def);
+  }
+}
+
+void Game::destroyBodies(GameObject& o) {
+  for (const auto& c : o.components_) {
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->body != kNoBody) {
+      physics_->destroyBody(rb->body);
+      rb->body = kNoBody;
+      bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+      // Colliders (here or on children) that rode on this body are gone with it.
+      std::vector<GameObject*> tree;
+      collectSubtree(o, tree);
+      for (GameObject* t : tree) {
+        for (const auto& tc : t->components_) {
+          if (auto* col = dynamic_cast<Collider2D*>(tc.get()); col && col->ownBody == kNoBody) {
+            col->shape = kNoShape;
+          }
+        }
+      }
+    }
+  }
+  BodyId own = kNoBody;
+  for (const auto& c : o.components_) {
+    if (auto* col = dynamic_cast<Collider2D*>(c.get())) {
+      if (col->ownBody != kNoBody) own = col->ownBody;
+      if (col->ownBody != kNoBody) col->shape = kNoShape;
+      col->ownBody = kNoBody;
+    }
+  }
+  if (own != kNoBody) physics_->destroyBody(own);
+}
+
+void Game::syncPhysics() {
+  if (!needBodies_.empty()) {
+    auto pending = std::move(needBodies_);
+    needBodies_.clear();
+    for (const ObjectRef& r : pending) {
+      if (GameObject* o = r.get()) makeBodies(*o);
+    }
+  }
+  if (!moved_.empty()) {
+    auto moved = std::move(moved_);
+    moved_.clear();
+    std::vector<GameObject*> tree;
+    for (const ObjectRef& r : moved) {
+      GameObject* o = r.get();
+      if (!o || !o->inScene_) continue;
+      tree.clear();
+      collectSubtree(*o, tree);
+      for (GameObject* t : tree) {
+        BodyId body = kNoBody;
+        if (auto* rb = t->get<Rigidbody2D>(); rb && rb->body != kNoBody) body = rb->body;
+        if (body == kNoBody) {
+          for (const auto& c : t->components_) {
+            if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->ownBody != kNoBody) {
+              body = col->ownBody;
+              break;
+            }
+          }
+        }
+        if (body == kNoBody) continue;
+        const Vec3 p = t->position();
+        physics_->setTransform(body, {p.x, p.y}, t->rotation());
+        if (auto* rb = t->get<Rigidbody2D>(); rb && rb->body == body) {
+          rb->previousPosition = {p.x, p.y};
+          rb->previousAngle = t->rotation();
+        }
+      }
+    }
+  }
+}
+
+void Game::syncFromBodies() {
+  for (Rigidbody2D* rb : bodies_) {
+    if (rb->body == kNoBody) continue;
+    GameObject& o = rb->object();
+    const Vec2 p = physics_->position(rb->body);
+    const bool rotates = !rb->freezeRotation_;
+    o.setPositionFromBody(p, physics_->angleDeg(rb->body), rotates);
+    rb->velocity_ = physics_->velocity(rb->body);
+  }
+}
+
+// ---- the frame ----
+
+void Game::runPendingStarts() {
+  // Starts may create objects whose starts join the list; run until it is empty.
+  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+    Behaviour* b = pendingStart_[i];
+    if (b->removed_ || b->started_ || !b->object().activeInHierarchy()) continue;
+    b->started_ = true;
+    b->onStart();
+  }
+  pendingStart_.clear();
+}
+
+void Game::physicsStep() {
+  time_.inStep_ = true;
+  input_.beginStep();
+  runPendingStarts();
+  syncPhysics();
+  const std::size_t count = behaviours_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (!b->removed_ && b->started_ && b->object().activeInHierarchy()) b->onPhysicsStep();
+  }
+  syncPhysics();
+  for (Rigidbody2D* rb : bodies_) {
+    rb->previousPosition = physics_->position(rb->body);
+    rb->previousAngle = physics_->angleDeg(rb->body);
+    if (rb->hasTargetAngle_) {
+      const float turn = rb->targetAngle_ - rb->previousAngle;
+      physics_->setAngularVelocityDeg(rb->body, turn / static_cast<float>(Time::kFixedStep));
+    }
+  }
+  physics_->step(static_cast<float>(Time::kFixedStep));
+  for (Rigidbody2D* rb : bodies_) {
+    if (rb->hasTargetAngle_) {
+      physics_->setAngularVelocityDeg(rb->body, 0);
+      rb->hasTargetAngle_ = false;
+    }
+  }
+  syncFromBodies();
+  input_.endStep();
+  deliverTriggers();
+  time_.inStep_ = false;
+}
+
+void Game::deliverTriggers() {
+  events_.assign(physics_->triggerEvents().begin(), physics_->triggerEvents().end());
+  auto send = [this](Collider2D* self, Collider2D* other, bool enter) {
+    if (self->removed_ || other->removed_) return;
+    GameObject& o = self->object();
+    if (!o.inScene_ || !o.activeInHierarchy()) return;
+    auto components = o.components_;
+    for (const auto& c : components) {
+      auto* b = dynamic_cast<Behaviour*>(c.get());
+      if (!b || b->removed_) continue;
+      if (!b->started_) {
+        b->started_ = true;
+        b->onStart();
+      }
+      if (enter) {
+        b->onTriggerEnter(*other);
+      } else {
+        b->onTriggerExit(*other);
+      }
+    }
+  };
+  for (const TriggerEvent& e : events_) {
+    auto* a = reinterpret_cast<Collider2D*>(e.a);
+    auto* b = reinterpret_cast<Collider2D*>(e.b);
+    send(a, b, e.enter);
+    send(b, a, e.enter);
+  }
+}
+
+void Game::pointerEvents() {
+  if (!input_.hasPointer()) return;
+  GameObject* over = pointerPicker ? pointerPicker(input_.pointer()) : nullptr;
+  if (!over) {
+    std::vector<std::uintptr_t> hits;
+    physics_->queryPoint(input_.pointer(), hits);
+    for (std::uintptr_t h : hits) {
+      auto* col = reinterpret_cast<Collider2D*>(h);
+      if (!col->removed_ && col->object().activeInHierarchy()) {
+        over = &col->object();
+        break;
+      }
+    }
+  }
+  auto each = [](GameObject* o, auto fn) {
+    auto components = o->components_;
+    for (const auto& c : components) {
+      auto* b = dynamic_cast<Behaviour*>(c.get());
+      if (b && !b->removed_ && b->started_) fn(*b);
+    }
+  };
+  GameObject* previous = pointerOver_.get();
+  if (previous && previous != over) each(previous, [](Behaviour& b) { b.onPointerExit(); });
+  pointerOver_ = ObjectRef(over);
+  if (!over) return;
+  each(over, [](Behaviour& b) { b.onPointerOver(); });
+  if (input_.pressedThisFrame(Key::Mouse0)) each(over, [](Behaviour& b) { b.onClick(); });
+}
+
+void Game::runDelayed(float dt) {
+  for (std::size_t i = 0; i < delayed_.size(); ++i) {
+    delayed_[i].remaining -= dt;
+    if (delayed_[i].remaining > 0) continue;
+    Delayed d = std::move(delayed_[i]);
+    delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
+    --i;
+    if (d.operation.empty()) {
+      destroy(d.object.get());
+    } else if (Behaviour* b = d.behaviour.get(); b && !b->removed_) {
+      b->call(d.operation);
+    }
+  }
+}
+
+void Game::frame(float dt) {
+  // 1. Time.
+  time_.unscaledDelta_ = dt;
+  time_.delta_ = dt * time_.scale_;
+  time_.unscaledTime_ += dt;
+  time_.time_ += time_.delta_;
+  ++time_.frame_;
+  services_->update();
+  if (audio_) audio_->update(dt);
+
+  // 3. Physics at the fixed rate (the tolerance keeps --dt 1/60 at exactly one step a frame).
+  runPendingStarts();
+  if (time_.delta_ > 0) {
+    constexpr double kTolerance = 1e-7;
+    time_.accumulator_ += time_.delta_;
+    int steps = 0;
+    while (time_.accumulator_ + kTolerance >= Time::kFixedStep && steps < Time::kMaxStepsPerFrame) {
+      physicsStep();
+      time_.accumulator_ -= Time::kFixedStep;
+      ++steps;
+    }
+    if (steps == Time::kMaxStepsPerFrame) time_.accumulator_ = 0;
+    if (time_.accumulator_ < 0) time_.accumulator_ = 0;
+  }
+  time_.interpolation_ =
+      static_cast<float>(std::clamp(time_.accumulator_ / Time::kFixedStep, 0.0, 1.0));
+
+  // 4. Pointer.
+  runPendingStarts();
+  pointerEvents();
+
+  // 5. Frame ticks, in creation order; behaviours created during the loop tick next frame.
+  runPendingStarts();
+  const std::size_t count = behaviours_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (!b->removed_ && b->started_ && b->object().activeInHierarchy()) b->onFrame();
+  }
+
+  // 6. Delayed calls and removals.
+  runDelayed(time_.delta_);
+
+  // 7. Render.
+  if (renderer_) renderer_->render(*this);
+
+  // 8. End of frame.
+  endOfFrame();
+}
+
+void Game::removeNow(GameObject* root) {
+  std::vector<GameObject*> tree;
+  collectSubtree(*root, tree);
+  for (GameObject* o : tree) {
+    destroyBodies(*o);
+    unregisterName(o);
+    unregisterTag(o);
+    for (const auto& c : o->components_) c->removed_ = true;
+    o->inScene_ = false;
+    --objectCount_;
+  }
+  kept_.erase(std::remove(kept_.begin(), kept_.end(), root), kept_.end());
+  std::shared_ptr<GameObject> hold;
+  if (root->parent_) {
+    auto& siblings = root->parent_->children_;
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [root](const auto& p) { return p.get() == root; });
+    if (it != siblings.end()) {
+      hold = *it;
+      siblings.erase(it);
+    }
+  } else {
+    auto it = std::find_if(roots_.begin(), roots_.end(),
+                           [root](const auto& p) { return p.get() == root; });
+    if (it != roots_.end()) {
+      hold = *it;
+      roots_.erase(it);
+    }
+  }
+  behavioursDirty_ = true;
+  // `hold` releases the tree here; handles to it turn empty.
+}
+
+void Game::endOfFrame() {
+  // Component removals (a rigid body's colliders become static).
+  if (!pendingComponentRemoval_.empty()) {
+    auto list = std::move(pendingComponentRemoval_);
+    pendingComponentRemoval_.clear();
+    for (Component* c : list) {
+      GameObject& o = c->object();
+      destroyBodies(o);
+      c->removed_ = true;
+      std::shared_ptr<Component> hold;
+      auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                             [c](const auto& p) { return p.get() == c; });
+      if (it != o.components_.end()) {
+        hold = *it;
+        o.components_.erase(it);
+      }
+      behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), hold.get()),
+                        behaviours_.end());
+      bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), hold.get()), bodies_.end());
+      std::vector<GameObject*> tree;
+      collectSubtree(o, tree);
+      for (GameObject* t : tree) needBodies_.emplace_back(t);
+    }
+  }
+  // Object removals: each goes with its children and bodies.
+  if (!pendingRemoval_.empty()) {
+    auto list = std::move(pendingRemoval_);
+    pendingRemoval_.clear();
+    // Mark first, so that a child removed with its parent is not removed twice.
+    std::vector<GameObject*> roots;
+    for (GameObject* o : list) {
+      bool underRemoved = false;
+      for (GameObject* p = o->parent_; p; p = p->parent_) {
+        if (p->removalPending_) underRemoved = true;
+      }
+      if (!underRemoved) roots.push_back(o);
+    }
+    std::vector<std::shared_ptr<GameObject>> hold;
+    for (GameObject* o : roots) {
+      hold.push_back(o->shared_from_this());
+      removeNow(o);
+    }
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                     [](Behaviour* b) { return b->removed_; }),
+                      behaviours_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Behaviour* b) { return b->removed_; }),
+                        pendingStart_.end());
+    behavioursDirty_ = false;
+  }
+  // A requested scene load.
+  if (sceneRequested_) {
+    sceneRequested_ = false;
+    const std::string name = pendingScene_;
+    if (std::string error = buildScene(name); !error.empty()) log_.write(error);
+  }
+}
+
+}  // namespace ms

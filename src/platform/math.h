@@ -1,0 +1,43 @@
+#pragma once
+// Small value types shared by the engine and the game: vectors, colours, rounding.
+
+#include <cmath>
+
+namespace ms {
+
+/// A 2D vector in world units (x to the right, y up).
+struct Vec2 {
+  float x = 0;
+  float y = 0;
+  friend Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
+  friend Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+  friend Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
+  friend bool operator==(Vec2 a, Vec2 b) = default;
+};
+
+/// A 3D position: x, y in world units, z the depth.
+struct Vec3 {
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  friend Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+  friend Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  friend Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+  friend bool operator==(Vec3 a, Vec3 b) = default;
+};
+
+/// A colour: red, green, blue, alpha, each 0 to 1.
+struct Color {
+  float r = 1;
+  float g = 1;
+  float b = 1;
+  float a = 1;
+  friend bool operator==(Color a, Color b) = default;
+};
+
+/// Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+inline int roundHalfEven(float v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+
+}  // namespace ms

@@ -1,0 +1,181 @@
+#pragma once
+// SceneRenderer: draws a Game's scene into an SDL_Renderer (a window or a software surface).
+//
+// World. The main camera (Game::mainCamera) is orthographic: it shows Camera::height world
+// units vertically and as many horizontally as the target's aspect, centred on its object.
+// SpriteRenderers draw sorted by sortingOrder, then farther first (larger z is farther), then
+// scene order. An object with a Rigidbody2D is drawn between its last two physics states
+// (Time::interpolation) and its children move with it; the camera is drawn between its
+// positions at the last two physics steps, so a camera that follows a body in a frame tick
+// stays in step with the drawn body.
+//
+// Canvases. A screen-space Canvas lays its subtree out in pixels of a 1920x1080 reference
+// screen scaled by min(w / 1920, h / 1080). A node's position relative to the canvas object is
+// measured from the canvas anchor point (x right, y up, as in the world) and is the centre of
+// its Image, Button and Slider; a TextLabel's position is its left edge, centre or right edge
+// (by align) at the height of the centre of its capitals. Sizes are reference pixels times the
+// node's scale relative to the canvas. Screen-space canvases draw over the world by
+// sortingOrder, then scene order; inside a canvas parents draw before children, and on one
+// object the Image, then the Slider, then the TextLabel. A world-space canvas draws its
+// subtree in world units among the sprites (by its own sortingOrder and z).
+//
+// Only objects active in the hierarchy draw; a TextLabel or Image with enabled = false does
+// not; everything on and under a Button with enabled = false is drawn dimmed. Animator
+// controllers (sprite_library.h) choose the pose sprite of a SpriteRenderer on the same
+// object. ParticleSystems are simulated here, per component, from the scaled game time.
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/game.h"
+#include "platform/media/sprite_cache.h"
+#include "platform/media/sprite_library.h"
+#include "platform/media/text_cache.h"
+
+namespace ms {
+
+class SceneRenderer : public FrameRenderer {
+ public:
+  /// Draws into target with sprites from the library (both must outlive this renderer).
+  SceneRenderer(SDL_Renderer* target, const SpriteLibrary& sprites);
+  ~SceneRenderer() override;
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  /// Opens the fonts (empty paths: found through fontconfig). Returns "" or an error naming
+  /// the package fonts-dejavu-core; without fonts, labels are not drawn.
+  std::string openFonts(const FontPaths& paths = {});
+
+  /// Advances this frame's particles, poses and slider drag, then draws the whole frame
+  /// (clears the target; the caller presents). With drawing = false it only advances.
+  void render(Game& game) override;
+  bool drawing = true;
+
+  /// What the camera shows on the target this frame.
+  struct View {
+    Vec2 center;
+    float pixelsPerUnit = 1;
+    int width = 1;
+    int height = 1;
+  };
+  View view(const Game& game) const;
+  Vec2 worldToScreen(const Game& game, Vec2 world) const;
+  Vec2 screenToWorld(const Game& game, Vec2 pixels) const;
+  /// The world position at which an object is drawn this frame (interpolated for bodies).
+  Vec2 drawnPosition(const Game& game, const GameObject& object) const;
+  /// Canvas pixels per reference pixel on the target: min(w / 1920, h / 1080).
+  float uiScale() const;
+  /// The target's size in pixels.
+  SDL_Point targetSize() const;
+
+  /// The pointer in target pixels, kept up to date by the window. When hasPointerPixels is
+  /// false the pointer's world position is turned into pixels with the camera.
+  Vec2 pointerPixels;
+  bool hasPointerPixels = false;
+  /// For Game::pointerPicker: the topmost active Slider or enabled Button of a screen-space
+  /// canvas under the pointer, or null.
+  GameObject* pickUi(Game& game, Vec2 pointerWorld);
+
+  /// The F3 overlay: frame time, physics steps, object count, collider outlines.
+  bool debugOverlay = false;
+
+  long textRenderCount() const { return text_.renderCount(); }
+  long spriteRasterCount() const { return sprites_.rasterCount(); }
+  /// Sprites, labels and images drawn by the last render.
+  int lastDrawCount() const { return drawCount_; }
+
+ private:
+  struct Particle {
+    Vec2 position;
+    Vec2 velocity;
+    float age = 0;
+    float life = 1;
+    float size = 0.1f;
+  };
+  struct ParticleState {
+    std::weak_ptr<Component> owner;
+    std::vector<Particle> particles;
+    float pending = 0;
+    bool wasActive = false;
+    std::minstd_rand rng;
+    long seenFrame = -1;
+  };
+  struct PoseState {
+    std::weak_ptr<Component> owner;
+    int pose = -1;
+    double clock = 0;
+    long seenFrame = -1;
+  };
+  struct WorldItem {
+    int order = 0;
+    float z = 0;
+    int sequence = 0;
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+    const SpriteDef* sprite = nullptr;  // the pose or sprite of a SpriteRenderer
+  };
+  struct NodeLayout {
+    Vec2 center;      // pixels
+    float unit = 1;   // pixels per canvas unit at scale 1
+    Vec2 scale{1, 1};  // node scale relative to the canvas
+    float rotation = 0;
+    float dim = 1;
+  };
+  void beginFrame(Game& game);
+  void collect(Game& game, GameObject& o, bool insideCanvas);
+  void updateParticles(Game& game, ParticleSystem& ps, float dt);
+  const SpriteDef* spriteFor(Game& game, GameObject& o, const SpriteRenderer& sr, float dt);
+  void updateSlider(Game& game);
+  template <class F>
+  void visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit);
+
+  void drawWorldItem(Game& game, const WorldItem& item, const View& v);
+  void drawSprite(const SpriteDef& def, Vec2 origin, float sx, float sy, float rotation,
+                  Color tint);
+  void drawSliced(const SpriteDef& def, Vec2 center, Vec2 sizePx, float unitPx, float rotation,
+                  Color tint);
+  void drawSpriteRenderer(Game& game, const WorldItem& item, const View& v);
+  void drawParticles(Game& game, ParticleSystem& ps, const View& v);
+  void drawNode(Game& game, GameObject& node, const NodeLayout& l);
+  void drawRoundedRect(Vec2 center, Vec2 size, float radius, Color color);
+  void drawDebug(Game& game, const View& v);
+  const SpriteDef* internalSprite(const char* name) const;
+  void warnOnce(Game& game, const std::string& what);
+
+  SDL_Renderer* target_;
+  const SpriteLibrary& library_;
+  SpriteLibrary internal_;
+  SpriteCache sprites_;
+  TextCache text_;
+  std::unordered_map<const Component*, ParticleState> particles_;
+  std::unordered_map<const Component*, PoseState> poses_;
+  std::set<std::string> warned_;
+  std::weak_ptr<Component> dragged_;
+  std::vector<WorldItem> items_;
+  std::vector<GameObject*> screenCanvases_;
+  std::vector<GameObject*> animated_;
+
+  // Frame bookkeeping.
+  long lastFrame_ = -1;
+  double lastTime_ = 0;
+  float lastInterpolation_ = 0;
+  float frameDt_ = 0;
+  int stepsThisFrame_ = 0;
+  // The camera between physics steps.
+  const GameObject* cameraObject_ = nullptr;
+  Vec2 cameraPrevious_;
+  Vec2 cameraCurrent_;
+  // Debug overlay.
+  std::uint64_t lastRenderCounter_ = 0;
+  float frameMs_ = 0;
+  int drawCount_ = 0;
+};
+
+}  // namespace ms

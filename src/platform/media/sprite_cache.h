@@ -1,0 +1,59 @@
+#pragma once
+// Textures of rasterised sprites for one SDL_Renderer. A sprite is rasterised once per pixel
+// size (the pixel size of its natural box, rounded) and reused while it is drawn; textures
+// unused for a while are dropped.
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+
+#include "platform/media/sprite_library.h"
+
+namespace ms {
+
+/// A sprite texture and the box of sprite units it covers.
+struct SpriteTexture {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+  SpriteBounds bounds;
+};
+
+class SpriteCache {
+ public:
+  SpriteCache(SDL_Renderer* renderer, const SpriteLibrary& library);
+  ~SpriteCache();
+  SpriteCache(const SpriteCache&) = delete;
+  SpriteCache& operator=(const SpriteCache&) = delete;
+
+  /// The texture of the sprite drawn at sx, sy pixels per sprite unit (a texture at most
+  /// 4096 pixels wide; larger draws get a coarser texture that the caller stretches).
+  const SpriteTexture* get(const SpriteDef& sprite, float sx, float sy);
+  /// A white rounded rectangle of w x h pixels with corner radius r (pixels), tinted by callers.
+  const SpriteTexture* roundedRect(int w, int h, int radius);
+  /// Drops textures not used during the last `frames` calls of endFrame().
+  void endFrame(int frames = 600);
+
+  /// How many sprites have been rasterised so far (tests, the debug overlay).
+  long rasterCount() const { return rasterCount_; }
+  std::size_t size() const { return sprites_.size() + rects_.size(); }
+
+  /// Turns straight RGBA pixels into a static ARGB8888 texture with linear filtering.
+  static SDL_Texture* makeTexture(SDL_Renderer* renderer, const raster::Raster& pixels);
+
+ private:
+  struct Entry {
+    SpriteTexture tex;
+    long lastUsed = 0;
+  };
+  SDL_Renderer* renderer_;
+  const SpriteLibrary& library_;
+  std::map<std::tuple<const SpriteDef*, int, int>, Entry> sprites_;
+  std::map<std::tuple<int, int, int>, Entry> rects_;
+  long frame_ = 0;
+  long rasterCount_ = 0;
+};
+
+}  // namespace ms

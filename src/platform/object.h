@@ -1,0 +1,171 @@
+#pragma once
+// Scene objects and components. An object has a name, a tag, a layer, an active flag, a
+// transform (local position, rotation about z in degrees, scale; parent chain), children,
+// engine components and behaviours. Objects are owned by their parent (roots by the game);
+// everything else holds them through weak handles.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/handles.h"
+#include "platform/math.h"
+
+namespace ms {
+
+class Fields;
+class Game;
+class GameObject;
+struct ComponentType;
+
+/// Base of every engine component and behaviour.
+class Component : public std::enable_shared_from_this<Component> {
+ public:
+  Component() = default;
+  Component(const Component&) : std::enable_shared_from_this<Component>() {}
+  Component& operator=(const Component&) { return *this; }
+  virtual ~Component() = default;
+
+  /// Lists the fields once, in declaration order (see fields.h).
+  virtual void describe(Fields& fields) = 0;
+  /// Clears runtime links (bodies, players) after a copy; engine components only.
+  virtual void resetRuntime() {}
+
+  /// The registered type name ("Rigidbody2D", "LevelInterface").
+  const char* typeName() const;
+  GameObject& object() const { return *owner_; }
+  Game& game() const;
+  bool removed() const { return removed_; }
+
+ private:
+  friend class GameObject;
+  friend class Game;
+  friend class Registry;
+  friend class SceneBuilder;
+  GameObject* owner_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  bool removed_ = false;
+};
+
+/// A node of the running scene or of a stored template.
+class GameObject : public std::enable_shared_from_this<GameObject> {
+ public:
+  GameObject(Game& game, std::string name);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  Game& game() const { return *game_; }
+  /// Unique for the life of the game (dump ids, determinism).
+  std::uint64_t id() const { return id_; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name);
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag);
+  int layer() const { return layer_; }
+  void setLayer(int layer) { layer_ = layer; }
+
+  /// The object's own active flag.
+  bool activeSelf() const { return active_; }
+  /// Active and every parent active.
+  bool activeInHierarchy() const;
+  void setActive(bool active);
+
+  // Transform. World values compose the parent chain.
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p);
+  float localRotation() const { return localRotation_; }
+  void setLocalRotation(float degrees);
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s);
+  Vec3 position() const;
+  void setPosition(Vec3 p);
+  float rotation() const;
+  void setRotation(float degrees);
+  /// World scale (product of the chain; x and y).
+  Vec2 lossyScale() const;
+  /// World point of a point given in this object's local space.
+  Vec2 transformPoint(Vec2 local) const;
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
+  /// The first direct child with this name, active or not; null when none.
+  GameObject* child(std::string_view name) const;
+  /// Names from the root joined by "/".
+  std::string path() const;
+  /// True for objects of the running scene; false for stored templates.
+  bool inScene() const { return inScene_; }
+  /// True once removal has been requested (it takes effect at the end of the frame).
+  bool removalPending() const { return removalPending_; }
+
+  /// The first component of type T (or derived from T), or null.
+  template <class T>
+  T* get() const {
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+  }
+  /// Adds a registered component type; runs its creation step when the object is live.
+  template <class T>
+  T& add() {
+    return static_cast<T&>(addComponent(typeid(T)));
+  }
+  Component& addComponent(const std::type_info& type);
+  Component* addComponent(std::string_view typeName);
+  const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Game;
+  friend class SceneBuilder;
+  void markTransformChanged();
+  void setPositionFromBody(Vec2 p, float rotation, bool rotate);
+  void attachComponent(std::shared_ptr<Component> c);
+
+  Game* game_;
+  std::uint64_t id_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool active_ = true;
+  bool inScene_ = false;
+  bool removalPending_ = false;
+  Vec3 localPosition_;
+  float localRotation_ = 0;
+  Vec3 localScale_{1, 1, 1};
+  GameObject* parent_ = nullptr;
+  std::vector<std::shared_ptr<GameObject>> children_;
+  std::vector<std::shared_ptr<Component>> components_;
+};
+
+// ---- handle templates that need the full types ----
+
+inline ObjectRef::ObjectRef(GameObject* object) {
+  if (object) object_ = object->weak_from_this();
+}
+
+template <class T>
+Ref<T>::Ref(T* c) {
+  if (c) component_ = std::static_pointer_cast<Component>(c->shared_from_this());
+}
+
+template <class T>
+bool Ref<T>::bind(GameObject* object) {
+  component_.reset();
+  if (!object) return false;
+  if (T* c = object->get<T>()) {
+    component_ = c->shared_from_this();
+    return true;
+  }
+  return false;
+}
+
+template <class T>
+const char* Ref<T>::typeLabel() const {
+  return typeid(T).name();
+}
+
+}  // namespace ms

@@ -1,0 +1,23 @@
+#pragma once
+// What the loader keeps of the project files between scene loads (engine internal).
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/game.h"
+
+namespace ms {
+
+struct Game::ProjectData {
+  struct Source {
+    nlohmann::json object;
+    std::string file;
+    std::string at;
+  };
+  std::unordered_map<std::string, Source> templateSources;
+  std::vector<std::string> building;  // templates being built (cycle check)
+};
+
+}  // namespace ms

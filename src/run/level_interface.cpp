@@ -1,0 +1,405 @@
+#include "run/level_interface.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "run/prefs_keys.h"
+#include "services/gpgs_ids.h"
+#include "services/play_services_manager.h"
+
+namespace ms {
+
+namespace {
+
+constexpr float kCountdownMax = 59;
+constexpr float kElementSetBonusSeconds = 30;
+constexpr int kElementSetBonusScore = 100;
+constexpr float kPauseDim = 0.2f;
+constexpr float kDefeatDim = 0.86f;
+// Where the dimmer waits, relative to its parent, while it is not needed.
+constexpr Vec3 kDimmerAway{0, 2000, 0};
+constexpr Color kElementLit{1, 1, 1, 1};
+constexpr Color kElementDim{0.22f, 0.22f, 0.22f, 1};
+constexpr float kSoundLifetime = 0.5f;
+
+constexpr const char* kRunner = "timen";
+constexpr const char* kMenuMusic = "musicMenu";
+constexpr std::array<const char*, 3> kCarriers{"SpawnEnemy", "SpawnEnemy_2", "SpawnEnemyBig"};
+// The runner and the four marker lines, removed by the death sequence.
+constexpr std::array<const char*, 5> kRemovedAtDeath{kRunner, "NewLineAll", "EndLineTiles",
+                                                     "EndLineBackground", "NewLineBackground"};
+
+void setText(const Ref<TextLabel>& label, int value) {
+  if (label) label->text = std::to_string(value);
+}
+
+void setActive(const ObjectRef& o, bool active) {
+  if (o) o->setActive(active);
+}
+
+// A stored progress value; anything below 1 reads as 0.
+int readAtLeastZero(const PreferencesStore& prefs, const char* key) {
+  return std::max(0, prefs.getInt(key));
+}
+
+}  // namespace
+
+// ---- LevelInterface ----
+
+void LevelInterface::describe(Fields& f) {
+  f("portalWindow", portalWindow);
+  f("randomTimeOpenPortalMin", randomTimeOpenPortalMin);
+  f("randomTimeOpenPortalMax", randomTimeOpenPortalMax);
+  f("randomTimeOpenPortalNewTime", randomTimeOpenPortalNewTime);
+  f("portalOpenTime", portalOpenTime);
+  f("openPortal", openPortal);
+  f("timenToScene", timenToScene);
+  f.priv("_timenX", _timenX);
+  f.priv("_timenY", _timenY);
+  f("soundManager", soundManager);
+  f("audioOver", audioOver);
+  f("textPause", textPause);
+  f("bgBlack", bgBlack);
+  f("deathParticle", deathParticle);
+  f("textTimeSplash", textTimeSplash);
+  f.priv("_deathP", _deathP);
+  f("camera", camera);
+  f("elem1", elem1);
+  f("elem2", elem2);
+  f("elem3", elem3);
+  f("elem4", elem4);
+  f("elem5", elem5);
+  f("element1UI", element1UI);
+  f("element2UI", element2UI);
+  f("element3UI", element3UI);
+  f("element4UI", element4UI);
+  f("element5UI", element5UI);
+  f("pause", pause);
+  f("blockA_1", blockA_1);
+  f("blockA_2", blockA_2);
+  f("blockA_3", blockA_3);
+  f("blockA_4", blockA_4);
+  f("blockA_5", blockA_5);
+  f("blockA_6", blockA_6);
+  f("blockA_7", blockA_7);
+  f("blockA_8", blockA_8);
+  f("blockA_9", blockA_9);
+  f("blockA_10", blockA_10);
+  f("blockA_11", blockA_11);
+  f("blockA_12", blockA_12);
+  f("blockA_13", blockA_13);
+  f("blockA_14", blockA_14);
+  f("blockA_15", blockA_15);
+  f("blockA_16", blockA_16);
+  f("blockA_17", blockA_17);
+  f("blockA_18", blockA_18);
+  f("blockB_1", blockB_1);
+  f("blockB_2", blockB_2);
+  f("blockB_3", blockB_3);
+  f("blockB_4", blockB_4);
+  f("blockB_5", blockB_5);
+  f("blockB_6", blockB_6);
+  f("blockB_7", blockB_7);
+  f("blockB_8", blockB_8);
+  f("blockB_9", blockB_9);
+  f("scoreText", scoreText);
+  f("keysText", keysText);
+  f("timerText", timerText);
+  f("textScoreAll", textScoreAll);
+  f("textScoreBest", textScoreBest);
+  f("textScore", textScore);
+  f("footer_1", footer_1);
+  f("footer_2", footer_2);
+  f("bgTale_1", bgTale_1);
+  f("bgTale_2", bgTale_2);
+  f("bgTale_3", bgTale_3);
+  f("bgTale_4", bgTale_4);
+  f("bgTale_lvl_2_1", bgTale_lvl_2_1);
+  f("bgTale_lvl_2_2", bgTale_lvl_2_2);
+  f("bgTale_lvl_2_3", bgTale_lvl_2_3);
+  f("bgTale_lvl_2_4", bgTale_lvl_2_4);
+  f("score", score);
+  f("scoreBest", scoreBest);
+  f("scoreAll", scoreAll);
+  f("keys", keys);
+  f.priv("_getKeys", _getKeys);
+  f.priv("_timer", _timer);
+  f("_timerDeath", _timerDeath);  // public: the scene gives the starting countdown
+  f("speedMoveAll", speedMoveAll);
+  f.priv("_timeLostWin", _timeLostWin);
+  f.priv("_timeLostWinOn", _timeLostWinOn);
+  f.priv("_death", _death);
+  f.priv("_isSplashTimeText", _isSplashTimeText);
+  f.priv("_alphaSplashTime", _alphaSplashTime);
+  f.priv("_alphaOff", _alphaOff);
+  f.priv("_countDeath", _countDeath);
+  f("countElements", countElements);
+  f("keysMoment", keysMoment);
+  f.priv("_countComplekts", _countComplekts);
+  f("defeatCanvas", defeatCanvas);
+  f("uICanvas", uICanvas);
+  f("splashTimeUp", splashTimeUp);
+}
+
+void LevelInterface::onStart() {
+  PreferencesStore& prefs = game().prefs();
+  _countDeath = prefs.getInt(keys::CountDeath);
+  countElements = prefs.getInt(keys::CountElements);
+  keysMoment = prefs.getInt(keys::KeysMoment);
+  _countComplekts = prefs.getInt(keys::CountComplekts);
+
+  randomTimeOpenPortalNewTime =
+      game().random().range(randomTimeOpenPortalMin, randomTimeOpenPortalMax);
+
+  if (GameObject* music = game().find(kMenuMusic)) game().destroy(music);
+
+  scoreAll = readAtLeastZero(prefs, keys::ScoreAll);
+  scoreBest = readAtLeastZero(prefs, keys::ScoreBest);
+  keys = readAtLeastZero(prefs, keys::Keys);
+
+  // After the bonus run the score carries over; a fresh run starts from 0.
+  if (prefs.getInt(keys::levelname) == 1) {
+    if (const int stored = prefs.getInt(keys::Score); stored >= 1) score = stored;
+  } else {
+    score = 0;
+  }
+
+  setActive(defeatCanvas, false);
+  uiUpdate();
+}
+
+void LevelInterface::onFrame() {
+  const float dt = game().time().delta();
+  const Input& input = game().input();
+
+  // Portal delay: counts down once, then lets a portal be placed (never in a resumed run).
+  if (randomTimeOpenPortalNewTime >= 0) randomTimeOpenPortalNewTime -= dt;
+  if (randomTimeOpenPortalNewTime <= 0 && timenToScene &&
+      game().prefs().getInt(keys::levelname) != 1) {
+    portalOpenTime = true;
+  }
+
+  // Defeat screen, _timeLostWin after the death.
+  if (_timeLostWinOn) {
+    _timeLostWin -= dt;
+    if (_timeLostWin <= 0 && !_death) showDefeatScreen();
+  }
+
+  timerTime();
+
+  // Score clock: one point a second.
+  _timer -= dt;
+  if (_timer <= 0) {
+    ++score;
+    setText(scoreText, score);
+    _timer = 1;
+  }
+
+  // Restart (not while paused).
+  const bool restart = input.pressedThisFrame(Key::R) && pause;
+  if (restart) {
+    PreferencesStore& prefs = game().prefs();
+    prefs.setInt(keys::levelname, 0);
+    prefs.setInt(keys::Keys, keys);
+    prefs.save();
+    game().loadScene(game().sceneName());
+  }
+
+  // Pause and resume (not once the death sequence has begun). A pause in the frame of a
+  // restart would carry the stopped clock into the reloaded level.
+  if (input.pressedThisFrame(Key::Escape) && !_timeLostWinOn && !restart) {
+    game().log().write(pause ? "true" : "false");
+    if (pause) {
+      game().setTimeScale(0);
+      pause = false;
+      setActive(textPause, true);
+      dim(kPauseDim);
+    } else {
+      game().setTimeScale(1);
+      pause = true;
+      setActive(textPause, false);
+      if (bgBlack) bgBlack->setLocalPosition(kDimmerAway);
+    }
+  }
+
+  // A complete element set: 30 more seconds and 100 points.
+  if (elem1 && elem2 && elem3 && elem4 && elem5) {
+    splashText();
+    _timerDeath += kElementSetBonusSeconds;
+    score += kElementSetBonusScore;
+    elem1 = elem2 = elem3 = elem4 = elem5 = false;
+    elementsUI();
+    ++_countComplekts;
+    achievements();
+  }
+
+  // Splash fade; the splash stays active, fully transparent.
+  if (_alphaSplashTime) {
+    _alphaOff -= dt;
+    if (TextLabel* label = splashLabel()) label->color = {1, 1, 1, std::max(0.0f, _alphaOff)};
+    if (_alphaOff <= 0) _alphaSplashTime = false;
+  }
+}
+
+void LevelInterface::uiUpdate() {
+  setText(keysText, keys);
+  setText(scoreText, score);
+}
+
+void LevelInterface::elementsUI() {
+  const std::array<std::pair<bool, Image*>, 5> icons{{{elem1, element1UI.get()},
+                                                      {elem2, element2UI.get()},
+                                                      {elem3, element3UI.get()},
+                                                      {elem4, element4UI.get()},
+                                                      {elem5, element5UI.get()}}};
+  for (const auto& [lit, icon] : icons) {
+    if (icon) icon->color = lit ? kElementLit : kElementDim;
+  }
+}
+
+void LevelInterface::saveDatas() {
+  PreferencesStore& prefs = game().prefs();
+  prefs.setInt(keys::Score, score);
+  prefs.setInt(keys::ScoreBest, scoreBest);
+  prefs.setInt(keys::ScoreAll, scoreAll);
+  prefs.setInt(keys::Keys, keys);
+}
+
+void LevelInterface::lostWin() {
+  // A runner already on its way out counts as gone: no second death in the same frame.
+  GameObject* runner = game().find(kRunner);
+  if (!runner || runner->removalPending()) return;
+  const Vec3 at = runner->position();
+  _timenX = at.x;
+  _timenY = at.y;
+
+  PreferencesStore& prefs = game().prefs();
+  if (_countDeath < keys::kMaxCountDeath) {
+    ++_countDeath;
+    prefs.setInt(keys::CountDeath, _countDeath);
+    prefs.save();
+  } else {
+    PlayServicesManager::unlock(game(), GPGSIds::achievement_master_of_death);
+  }
+  if (_countDeath <= 1) PlayServicesManager::unlock(game(), GPGSIds::achievement_the_first_death);
+
+  prefs.setInt(keys::CountElements, countElements);
+  prefs.setInt(keys::KeysMoment, keysMoment);
+  prefs.setInt(keys::CountComplekts, _countComplekts);
+
+  playDefeatSound();
+
+  _deathP = game().instantiate(deathParticle);
+  if (_deathP) {
+    _deathP->setPosition({_timenX, _timenY, 0});
+    _deathP->setName(deathParticle.name());
+  }
+
+  _timeLostWinOn = true;
+
+  for (const char* name : kCarriers) {
+    if (GameObject* carrier = game().find(name)) {
+      if (auto* mover = carrier->get<MoveX>()) mover->moveSpeed = 0;
+    }
+  }
+  for (const char* name : kRemovedAtDeath) {
+    if (GameObject* o = game().find(name)) game().destroy(o);
+  }
+}
+
+void LevelInterface::achievements() {
+  if (countElements > 9) PlayServicesManager::unlock(game(), GPGSIds::achievement_watchmaker);
+  if (countElements >= 100 && countElements <= 102) {
+    PlayServicesManager::unlock(game(), GPGSIds::achievement_collector);
+  }
+  if (keysMoment >= 1000) PlayServicesManager::unlock(game(), GPGSIds::achievement_key_moment);
+  if (_countComplekts >= 100) {
+    PlayServicesManager::unlock(game(), GPGSIds::achievement_the_keeper_of_time);
+  }
+}
+
+void LevelInterface::timerTime() {
+  if (_timerDeath >= 0) {
+    _timerDeath -= game().time().delta();
+    // A frame longer than the time left would show a negative second; the label stops at 0.
+    const int seconds = std::max(0, roundHalfEven(_timerDeath));
+    if (timerText) timerText->text = (seconds <= 9 ? "0:0" : "0:") + std::to_string(seconds);
+    // The label above may show more than the maximum once (after an element set bonus).
+    if (_timerDeath >= kCountdownMax) {
+      _timerDeath = kCountdownMax;
+      return;
+    }
+  }
+  if (_timerDeath <= 0) lostWin();
+}
+
+void LevelInterface::splashText() {
+  _alphaOff = 1;
+  setActive(splashTimeUp, true);
+  _alphaSplashTime = true;
+}
+
+void LevelInterface::showDefeatScreen() {
+  setActive(uICanvas, false);
+  setActive(defeatCanvas, true);
+  dim(kDefeatDim);
+
+  scoreAll += score;
+  setText(textScoreAll, scoreAll);
+  if (score > scoreBest) scoreBest = score;
+  setText(textScoreBest, scoreBest);
+  PlayServicesManager::postScore(game(), score);
+  setText(textScore, score);
+  _death = true;
+  saveDatas();
+}
+
+void LevelInterface::dim(float alpha) {
+  if (!bgBlack) return;
+  if (camera) {
+    const Vec3 at = camera->position();
+    bgBlack->setPosition({at.x, at.y, 0});
+  }
+  if (GameObject* child = bgBlack->child("Image")) {
+    if (auto* image = child->get<Image>()) image->color = {1, 1, 1, alpha};
+  }
+}
+
+void LevelInterface::playDefeatSound() {
+  GameObject* sound = game().instantiate(soundManager);
+  if (!sound) return;
+  if (auto* player = sound->get<AudioSource>()) {
+    player->clip = audioOver;
+    player->play();
+  }
+  game().destroy(sound, kSoundLifetime);
+}
+
+TextLabel* LevelInterface::splashLabel() const {
+  if (!splashTimeUp) return nullptr;
+  GameObject* canvas = splashTimeUp->child("Canvas");
+  GameObject* text = canvas ? canvas->child("Text") : nullptr;
+  return text ? text->get<TextLabel>() : nullptr;
+}
+
+// ---- MoveX ----
+
+void MoveX::describe(Fields& f) {
+  f("moveSpeed", moveSpeed);
+  f.priv("_myRigidbody", _myRigidbody);
+  f.priv("_myCollider", _myCollider);
+}
+
+void MoveX::onStart() {
+  _myRigidbody.bind(&object());
+  _myCollider.bind(&object());
+}
+
+void MoveX::onFrame() {
+  if (!_myRigidbody) return;
+  const Vec2 v = _myRigidbody->velocity();
+  _myRigidbody->setVelocity({moveSpeed, v.y});
+}
+
+}  // namespace ms

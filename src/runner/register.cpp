@@ -1,0 +1,16 @@
+#include "runner/register.h"
+
+#include "platform/game.h"
+#include "runner/camera_follow.h"
+#include "runner/runner_controllers.h"
+
+namespace ms {
+
+void registerRunnerBehaviours(Registry& r) {
+  r.add<PlayerController>("PlayerController");
+  r.add<CameraFollow2D>("CameraFollow2D");
+  r.add<FollowCameraX>("FollowCameraX");
+  r.add<Paralax>("Paralax");
+}
+
+}  // namespace ms

@@ -1,0 +1,120 @@
+#include "runner/runner_controllers.h"
+
+namespace ms {
+
+// ---- the pickup contract ----
+
+int elementIndex(std::string_view name) {
+  for (std::size_t i = 0; i < kElementNames.size(); ++i) {
+    if (kElementNames[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool& elementFlag(LevelInterface& level, int index) {
+  switch (index) {
+    case 0:
+      return level.elem1;
+    case 1:
+      return level.elem2;
+    case 2:
+      return level.elem3;
+    case 3:
+      return level.elem4;
+    default:
+      return level.elem5;
+  }
+}
+
+void creditKey(LevelInterface& level, int points) {
+  level.keys += 1;
+  level.score += points;
+  level.keysMoment += 1;
+  level.achievements();
+}
+
+void creditElement(LevelInterface& level, int index) {
+  level.score += kElementPoints;
+  elementFlag(level, index) = true;
+  level.elementsUI();
+  level.countElements += 1;
+  level.achievements();
+}
+
+void reportDeadlyContact(LevelInterface& level) {
+  level.saveDatas();
+  level.lostWin();
+}
+
+bool collectKey(LevelInterface& level, GameObject& pickup, std::string_view tag, int points) {
+  if (pickup.tag() != tag) return false;
+  creditKey(level, points);
+  pickup.game().destroy(&pickup);
+  return true;
+}
+
+bool collectElement(LevelInterface& level, GameObject& pickup) {
+  const int index = elementIndex(pickup.name());
+  if (index < 0) return false;
+  creditElement(level, index);
+  pickup.game().destroy(&pickup);
+  return true;
+}
+
+void launchFromJumpPad(Rigidbody2D& body, float jumpForce, Log& log) {
+  body.setVelocity({body.velocity().x, jumpForce + kJumpPadBoost});
+  log.write("jump");
+}
+
+bool jumpPressed(const Input& input) {
+  return input.pressed(Key::Mouse0) || input.pressed(Key::Space);
+}
+
+// ---- PlayerController ----
+
+void PlayerController::describe(Fields& f) {
+  f("levelInterface", levelInterface);
+  f("jumpForce", jumpForce);
+  f("moveSpeed", moveSpeed);
+  f.priv("_myRigidbody", _myRigidbody);
+  f("grounded", grounded);
+  f("whatIsGround", whatIsGround);
+  f.priv("_myCollider", _myCollider);
+  f.priv("_myAnimator", _myAnimator);
+}
+
+void PlayerController::onStart() {
+  _myRigidbody.bind(&object());
+  _myCollider.bind(&object());
+  _myAnimator.bind(&object());
+}
+
+void PlayerController::onPhysicsStep() {
+  Rigidbody2D* body = _myRigidbody.get();
+  if (!body) return;
+  grounded = _myCollider && _myCollider->touchesLayers(whatIsGround);
+  // The run speed is imposed anew on every step, whatever the runner has run into.
+  body->setVelocity({moveSpeed, body->velocity().y});
+  if (jumpPressed(game().input()) && grounded) body->setVelocity({body->velocity().x, jumpForce});
+  if (Animator* animator = _myAnimator.get()) {
+    animator->setFloat("Speed", body->velocity().x);
+    animator->setBool("grounded", grounded);
+  }
+}
+
+void PlayerController::onTriggerEnter(Collider2D& other) {
+  GameObject& touched = other.object();
+  Rigidbody2D* body = _myRigidbody.get();
+  if (touched.tag() == "Tramplin" && body) launchFromJumpPad(*body, jumpForce, game().log());
+  LevelInterface* level = levelInterface.get();
+  if (!level) return;
+  // A pickup already taken in this frame (through a second collider of the runner or a second
+  // trigger of the pickup) stays in the scene until the frame ends: credit it only once.
+  const bool fresh = !touched.removalPending();
+  if (fresh) collectKey(*level, touched, "Key", 10);
+  if (touched.tag() == "DeathCol") reportDeadlyContact(*level);
+  if (fresh) collectElement(*level, touched);
+  level->uiUpdate();
+}
+
+}  // namespace ms

@@ -1,0 +1,78 @@
+#pragma once
+// The runner controllers and the pickup contract they share with the run controller.
+//
+// Every runner reports what it touches to the level's LevelInterface the same way: a key adds
+// one key, its points and one lifetime key; an element adds 20 points and sets its flag; a
+// deadly contact stores the progress values and starts the death sequence. The helpers below
+// hold that contract once so that each runner controller only decides which of them it uses.
+
+#include <array>
+#include <string_view>
+
+#include "platform/game.h"
+#include "run/level_interface.h"
+
+namespace ms {
+
+// ---- the pickup contract ----
+
+/// The names of the five element pickups; the element at index i sets flag elem(i + 1).
+inline constexpr std::array<std::string_view, 5> kElementNames{
+    "Element_1", "Element_2", "Element_3", "Element_4", "Element_5"};
+/// Points an element adds to the score.
+inline constexpr int kElementPoints = 20;
+/// Upward speed a jump pad adds on top of the runner's jump force.
+inline constexpr float kJumpPadBoost = 15;
+
+/// The index (0..4) of the element with exactly this name, or -1.
+int elementIndex(std::string_view name);
+/// The run controller's flag of the element at index (0..4): elem1 .. elem5.
+bool& elementFlag(LevelInterface& level, int index);
+
+/// A key: keys + 1, score + points, keysMoment + 1, then achievements().
+void creditKey(LevelInterface& level, int points);
+/// An element (index 0..4): score + 20, its flag set, elementsUI(), countElements + 1, then
+/// achievements(). An element already held counts again.
+void creditElement(LevelInterface& level, int index);
+/// A deadly contact: stores the progress values at once (saveDatas), then lostWin().
+void reportDeadlyContact(LevelInterface& level);
+
+/// Collects `pickup` when its tag is `tag`: credits the key and removes the pickup (at the
+/// end of the frame). Returns true when it was a key of that tag.
+bool collectKey(LevelInterface& level, GameObject& pickup, std::string_view tag, int points);
+/// Collects `pickup` when it is one of the five elements (by name): credits it and removes it.
+/// Returns true when it was an element.
+bool collectElement(LevelInterface& level, GameObject& pickup);
+
+/// A jump pad: sets the vertical speed to jumpForce + 15 (on the ground or in the air) and
+/// writes "jump" to the log.
+void launchFromJumpPad(Rigidbody2D& body, float jumpForce, Log& log);
+
+/// True when mouse button 0 or Space was pressed: in this frame, or inside a physics step
+/// since the previous step.
+bool jumpPressed(const Input& input);
+
+// ---- runners ----
+
+/// The plain runner: runs right at moveSpeed, jumps at jumpForce on a press while standing on
+/// ground of whatIsGround, is launched by jump pads ("Tramplin", also in the air) and reports
+/// keys ("Key", 10 points), elements and deadly contacts ("DeathCol") to levelInterface.
+/// Works on the physics step; needs a Rigidbody2D and a collider on its own object.
+class PlayerController : public Behaviour {
+ public:
+  void describe(Fields& f) override;
+  void onStart() override;
+  void onPhysicsStep() override;
+  void onTriggerEnter(Collider2D& other) override;
+
+  Ref<LevelInterface> levelInterface;
+  float jumpForce = 0;
+  float moveSpeed = 0;
+  Ref<Rigidbody2D> _myRigidbody;
+  bool grounded = false;
+  LayerMask whatIsGround;
+  Ref<Collider2D> _myCollider;
+  Ref<Animator> _myAnimator;
+};
+
+}  // namespace ms

@@ -1,0 +1,24 @@
+#include "scenery/register.h"
+
+#include "platform/game.h"
+#include "scenery/collectibles.h"
+#include "scenery/hazards.h"
+
+namespace ms {
+
+void registerSceneryBehaviours(Registry& r) {
+  r.add<Element>("Element");
+  r.add<EffectScore>("EffectScore");
+  r.add<EffectUp>("EffectUp");
+  r.add<Turell_1>("Turell_1");
+  r.add<Turell_2>("Turell_2");
+  r.add<StarImpulse>("StarImpulse");
+  r.add<StrelaImpulse>("StrelaImpulse");
+  r.add<CopImpulse>("CopImpulse");
+  r.add<StarMove>("StarMove");
+  r.add<CaruselMove>("CaruselMove");
+  r.add<FallingBlock>("FallingBlock");
+  r.add<Tramplin>("Tramplin");
+}
+
+}  // namespace ms

@@ -1,0 +1,186 @@
+#include "track/tile_chainers.h"
+
+namespace ms {
+
+namespace {
+
+constexpr std::string_view kFrontMarker = "NewLineAll";
+constexpr std::string_view kBackgroundMarker = "NewLineBackground";
+constexpr std::string_view kLevelInterface = "LevelInterface";
+constexpr std::string_view kCamera = "Main Camera";
+constexpr std::string_view kElementRemover = "DestroyObj";
+
+using L = LevelInterface;
+
+// ---- tile tables ----
+
+constexpr PoolSlot kUpperPool[] = {&L::bgTale_1, &L::bgTale_2, &L::bgTale_3, &L::bgTale_4};
+constexpr TileRow kUpperRows[] = {
+    {"BgTiles_1", 5.94f, 6.0f},
+    {"BgTiles_2", 4.95f, 6.0f},
+    {"BgTiles_3", 5.94f, 6.0f},
+    {"BgTiles_4", 3.96f, 6.0f},
+};
+constexpr TilePlan kUpperPlan{kUpperPool, kUpperRows};
+
+constexpr PoolSlot kUpperPoolLevel2[] = {&L::bgTale_lvl_2_1, &L::bgTale_lvl_2_2, &L::bgTale_lvl_2_3,
+                                         &L::bgTale_lvl_2_4};
+constexpr TileRow kUpperRowsLevel2[] = {
+    {"Block_up_1", 5.94f, 5.77f},
+    {"Block_up_2", 5.94f, 5.77f},
+    {"Block_up_3", 5.94f, 5.77f},
+};
+constexpr TilePlan kUpperPlanLevel2{kUpperPoolLevel2, kUpperRowsLevel2};
+
+constexpr PoolSlot kUpperPoolLevel4[] = {&L::bgTale_1};
+constexpr TileRow kUpperRowsLevel4[] = {{{}, 20.08f, 4.17f}};  // any name
+constexpr TilePlan kUpperPlanLevel4{kUpperPoolLevel4, kUpperRowsLevel4};
+
+constexpr PoolSlot kFloorPool[] = {&L::footer_1, &L::footer_2};
+constexpr TileRow kFloorRows[] = {{{}, 10.5f, -9.47f}};  // any name
+constexpr TilePlan kFloorPlan{kFloorPool, kFloorRows};
+
+// ---- backgrounds ----
+
+constexpr float kBackgroundDistance = 41.0f;
+constexpr float kBackgroundHeight = -1.0f;
+// A level-6 piece wraps when it is this far behind the camera, by the width of all pieces.
+constexpr float kWrapBehind = 59.5f;
+constexpr float kWrapWidth = 127.0f;
+constexpr float kDriftSpeed = 2.0f;  // units per second, leftward
+
+// ---- the shared tile step ----
+
+LevelInterface* findController(Game& game) {
+  GameObject* hub = game.find(kLevelInterface);
+  return hub ? hub->get<LevelInterface>() : nullptr;
+}
+
+// Reads the plan's pool into slots, in the plan's order; leaves them empty without a
+// controller.
+void readPool(Game& game, const TilePlan& plan, std::vector<TemplateRef>& slots) {
+  LevelInterface* controller = findController(game);
+  if (!controller) return;
+  slots.clear();
+  for (PoolSlot slot : plan.pool) slots.push_back(controller->*slot);
+}
+
+// Clones source at a world position; null when the template is empty.
+GameObject* cloneAt(Game& game, TemplateRef source, Vec3 position) {
+  GameObject* clone = game.instantiate(source);
+  if (clone) clone->setPosition(position);
+  return clone;
+}
+
+// The step of every tile chainer on a trigger exit. `drawn` receives the slot drawn at every
+// exit; a single-template row passes null and always uses slot 0.
+void tileStep(Behaviour& piece, Collider2D& other, const TilePlan& plan,
+              std::span<const TemplateRef> pool, int* drawn, ObjectRef& last) {
+  Game& game = piece.game();
+  if (drawn) *drawn = game.random().range(0, static_cast<int>(plan.pool.size()));
+  if (other.object().name() != kFrontMarker) return;
+  GameObject& self = piece.object();
+  const TileRow* row = plan.rowFor(self.name());
+  if (!row) return;
+  const std::size_t slot = drawn ? static_cast<std::size_t>(*drawn) : 0;
+  if (slot >= pool.size()) return;
+  const TemplateRef source = pool[slot];
+  GameObject* clone = cloneAt(game, source, {self.position().x + row->distance, row->height, 0});
+  if (!clone) return;  // an empty slot ends the row here
+  last = clone;
+  clone->setName(source.name());
+}
+
+}  // namespace
+
+const TileRow* TilePlan::rowFor(std::string_view name) const {
+  for (const TileRow& row : rows) {
+    if (row.name.empty() || row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+// ---- upper rows of levels 1 and 2 ----
+
+void UpperTileChainer::describe(Fields& f) {
+  f.priv("_newBlockTale", _newBlockTale);
+  f.priv("_newTaleBG", _newTaleBG);
+  f.priv("_indexBlock", _indexBlock);
+}
+
+void UpperTileChainer::onStart() {
+  readPool(game(), *plan_, _newBlockTale);
+}
+
+void UpperTileChainer::onTriggerExit(Collider2D& other) {
+  tileStep(*this, other, *plan_, _newBlockTale, &_indexBlock, _newTaleBG);
+}
+
+NewBGTales::NewBGTales() : UpperTileChainer(kUpperPlan) {}
+NewBGTalesLevel2::NewBGTalesLevel2() : UpperTileChainer(kUpperPlanLevel2) {}
+
+// ---- upper row of level 4 ----
+
+void NewBGTalesLevel4::describe(Fields& f) {
+  f.priv("_newBlockTale", _newBlockTale);
+  f.priv("_newTaleBG", _newTaleBG);
+}
+
+void NewBGTalesLevel4::onStart() {
+  if (LevelInterface* controller = findController(game())) {
+    _newBlockTale = controller->*kUpperPoolLevel4[0];
+  }
+}
+
+void NewBGTalesLevel4::onTriggerExit(Collider2D& other) {
+  tileStep(*this, other, kUpperPlanLevel4, std::span(&_newBlockTale, 1), nullptr, _newTaleBG);
+}
+
+// ---- floor row ----
+
+void NewDno::describe(Fields& f) {
+  f.priv("_newDno", _newDno);
+  f.priv("_newFooter", _newFooter);
+  f.priv("_indexFooter", _indexFooter);
+}
+
+void NewDno::onStart() {
+  readPool(game(), kFloorPlan, _newDno);
+}
+
+void NewDno::onTriggerExit(Collider2D& other) {
+  tileStep(*this, other, kFloorPlan, _newDno, &_indexFooter, _newFooter);
+}
+
+// ---- backgrounds ----
+
+void Background::describe(Fields& f) {
+  f("newBackground", newBackground);
+  f.priv("_newBG", _newBG);
+}
+
+void Background::onTriggerEnter(Collider2D& other) {
+  if (other.object().name() != kBackgroundMarker) return;
+  const Vec3 at{object().position().x + kBackgroundDistance, kBackgroundHeight, 0};
+  if (GameObject* clone = cloneAt(game(), newBackground, at)) _newBG = clone;
+}
+
+void NewBGLevel6::onFrame() {
+  const GameObject* camera = game().find(kCamera);
+  if (!camera) return;
+  const Vec3 own = object().position();
+  if (own.x < camera->position().x - kWrapBehind) {
+    object().setPosition({own.x + kWrapWidth, own.y, 0});
+  }
+}
+
+void BGElementLeft::onFrame() {
+  const Vec3 own = object().position();
+  object().setPosition({own.x - kDriftSpeed * game().time().delta(), own.y, 0});
+}
+
+void BGElementLeft::onTriggerEnter(Collider2D& other) {
+  if (other.object().name() == kElementRemover) game().destroy(&object());
+}
+
+}  // namespace ms

@@ -1,0 +1,145 @@
+#pragma once
+// A runner on flat ground built in code with the real engine: one ground box on the ground
+// layer, the runner "timen" (rigid body with gravity, box collider, animator, PlayerController)
+// and the run controller it reports to. A probe created after the runner records, on every
+// physics step, what the controller has just set.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/game.h"
+#include "platform/value_parse.h"
+#include "run/level_interface.h"
+#include "run/register.h"
+#include "runner/register.h"
+#include "runner/runner_controllers.h"
+
+namespace ms::test {
+
+/// Sets a plain field of a component by its name, the way a scene file does.
+inline void setField(Component& c, const char* name, const nlohmann::json& value) {
+  class Setter : public Fields {
+   public:
+    Setter(const char* name, const nlohmann::json& value, const std::vector<std::string>& layers)
+        : name_(name), value_(value), layers_(layers) {}
+    void visit(const char* name, FieldRef field, bool) override {
+      if (std::string(name) != name_) return;
+      found = readPlainValue(field, value_, layers_, error);
+    }
+    bool found = false;
+    std::string error;
+
+   private:
+    std::string name_;
+    const nlohmann::json& value_;
+    const std::vector<std::string>& layers_;
+  };
+  Setter setter(name, value, c.game().layers());
+  c.describe(setter);
+  if (!setter.found) throw std::invalid_argument(std::string("cannot set ") + name + setter.error);
+}
+
+/// Records the runner's velocity and ground flag after the controller's physics step.
+class StepProbe : public Behaviour {
+ public:
+  void describe(Fields&) override {}
+  void onPhysicsStep() override {
+    if (!runner) return;
+    if (Rigidbody2D* body = runner->_myRigidbody.get()) velocities.push_back(body->velocity());
+    groundedAt.push_back(runner->grounded);
+  }
+  Ref<PlayerController> runner;
+  std::vector<Vec2> velocities;
+  std::vector<bool> groundedAt;
+};
+
+class RunnerFixture : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 1.0f / 60.0f;
+  static constexpr int kGroundLayer = 1;
+  static constexpr int kRunnerLayer = 2;
+  static constexpr float kJumpForce = 14;
+  static constexpr float kMoveSpeed = 10;
+  /// Standing on the ground: the runner's box is 1 high and the ground's top is at y = 0.
+  static constexpr Vec3 kStanding{0, 0.5f, 0};
+
+  RunnerFixture() {
+    registerRunBehaviours(game.registry());
+    registerRunnerBehaviours(game.registry());
+    game.registry().add<StepProbe>("StepProbe");
+  }
+
+  /// A static box on a physics layer; a trigger when asked.
+  GameObject& box(const std::string& name, Vec3 at, Vec2 size, int layer = 0,
+                  bool trigger = false) {
+    GameObject* o = game.createObject(name);
+    o->setLayer(layer);
+    o->setPosition(at);
+    auto& collider = o->add<BoxCollider2D>();
+    setField(collider, "size", {size.x, size.y});
+    setField(collider, "isTrigger", trigger);
+    return *o;
+  }
+
+  /// A trigger box the runner can run into (a pickup, pad or hazard).
+  GameObject& trigger(const std::string& name, const std::string& tag, Vec3 at) {
+    GameObject& o = box(name, at, {0.5f, 0.5f}, 0, true);
+    o.setTag(tag);
+    return o;
+  }
+
+  /// Ground, run controller, runner at `at`, probe; nothing has started yet.
+  PlayerController& buildRunner(Vec3 at = kStanding) {
+    box("Ground", {0, -0.5f, 0}, {400, 1}, kGroundLayer);
+    level = &game.createObject("LevelInterface")->add<LevelInterface>();
+    level->pause = true;
+    level->_timerDeath = 59;  // no death by countdown during the tests
+    GameObject* hud = game.createObject("HUD");
+    level->scoreText = &game.createObject("Score", hud)->add<TextLabel>();
+    level->keysText = &game.createObject("Keys", hud)->add<TextLabel>();
+
+    runnerObject = game.createObject("timen");
+    runnerObject->setTag("Player");
+    runnerObject->setLayer(kRunnerLayer);
+    runnerObject->setPosition(at);
+    body = &runnerObject->add<Rigidbody2D>();
+    body->setGravityScale(3);
+    setField(*body, "freezeRotation", true);
+    setField(runnerObject->add<BoxCollider2D>(), "size", {0.8, 1.0});
+    animator = &runnerObject->add<Animator>();
+    auto& runner = runnerObject->add<PlayerController>();
+    runner.levelInterface = level;
+    runner.jumpForce = kJumpForce;
+    runner.moveSpeed = kMoveSpeed;
+    runner.whatIsGround.bits = 1u << kGroundLayer;
+
+    probe = &game.createObject("Probe")->add<StepProbe>();
+    probe->runner = &runner;
+    return runner;
+  }
+
+  /// One frame of dt; `press` goes down at its start and up after it.
+  void frame(std::optional<Key> press = std::nullopt, float dt = kDt) {
+    game.input().beginFrame();
+    if (press) game.input().keyDown(*press);
+    game.frame(dt);
+    if (press) game.input().keyUp(*press);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+
+  Game game{GameConfig{}};
+  LevelInterface* level = nullptr;
+  GameObject* runnerObject = nullptr;
+  Rigidbody2D* body = nullptr;
+  Animator* animator = nullptr;
+  StepProbe* probe = nullptr;
+};
+
+}  // namespace ms::test
