@@ -153,8 +153,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     std::uint32_t layerBit = 0;
     bool trigger = false;
     bool onStatic = false;
-    b2Fixture* fixture = nullptr;  // the fixture that collides and is queried
-    b2Fixture* shadow = nullptr;   // kinematic solid shapes: the sensor copy on the main body
+    b2Fixture* fixture = nullptr;  // the fixture that collides (never the shadow)
   };
   // The bodies named by an event, kept beside the public list so destroyBody can drop events.
   struct EventBodies {
@@ -350,7 +349,6 @@ ShapeId PhysicsWorld::addShape(BodyId bodyId, const ShapeDef& def) {
   fd.userData.pointer = fixtureTag(index, false);
 
   b2Fixture* fixture = nullptr;
-  b2Fixture* shadow = nullptr;
   if (body->type != BodyType::Kinematic) {
     fixture = body->main->CreateFixture(&fd);
   } else {
@@ -366,12 +364,10 @@ ShapeId PhysicsWorld::addShape(BodyId bodyId, const ShapeDef& def) {
       b2FixtureDef sd = fd;
       sd.isSensor = true;
       sd.userData.pointer = fixtureTag(index, true);
-      shadow = body->main->CreateFixture(&sd);
+      body->main->CreateFixture(&sd);
     }
   }
-  Impl::Shape* stored = impl_->shapes.find(id);
-  stored->fixture = fixture;
-  stored->shadow = shadow;
+  impl_->shapes.find(id)->fixture = fixture;
   body->shapes.push_back(id);
   Impl::applyMass(*body);
   return id;

@@ -63,8 +63,9 @@ struct RayHit {
 /// One Box2D world. Trigger events are reported for every pair of overlapping shapes where at
 /// least one is a trigger and at least one belongs to a kinematic or dynamic body, including
 /// kinematic against static (which Box2D alone never reports). Bodies moved by setTransform
-/// never fall asleep. Ids of destroyed bodies and shapes are never reused for others; calls
-/// with them are ignored and queries return zero values.
+/// never fall asleep. Ids of destroyed bodies and shapes stay invalid (a slot's id comes back
+/// only after 2048 reuses of that slot); calls with them are ignored and queries return zero
+/// values.
 class PhysicsWorld {
  public:
   explicit PhysicsWorld(Vec2 gravity);

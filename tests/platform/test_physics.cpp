@@ -49,7 +49,11 @@ bool names(const TriggerEvent& e, std::uintptr_t x, std::uintptr_t y) {
 }
 
 std::string describe(const TriggerEvent& e) {
-  return "{" + std::to_string(e.a) + "," + std::to_string(e.b) + (e.enter ? ",enter}" : ",exit}");
+  std::string s = std::to_string(e.a);
+  s += ',';
+  s += std::to_string(e.b);
+  s += e.enter ? " enter" : " exit";
+  return s;
 }
 
 /// Steps the world and keeps every trigger event with the step it came in.
@@ -388,35 +392,29 @@ TEST(PhysicsIds, OddDefinitionsDoNotAbort) {
     BodyDef body;
     ShapeDef shape;
   };
-  auto body = [](auto edit) {
-    BodyDef d = bodyAt(D, {0, 0});
-    edit(d);
-    return d;
+  std::vector<Case> cases;
+  auto bodyCase = [&](const char* name, auto edit) {
+    Case c{name, bodyAt(D, {0, 0}), boxShape({1, 1}, 1)};
+    edit(c.body);
+    cases.push_back(c);
   };
-  auto shape = [](auto edit) {
-    ShapeDef s = boxShape({1, 1}, 1);
-    edit(s);
-    return s;
+  auto shapeCase = [&](const char* name, auto edit) {
+    Case c{name, bodyAt(D, {0, 0}), boxShape({1, 1}, 1)};
+    edit(c.shape);
+    cases.push_back(c);
   };
-  const ShapeDef plain = boxShape({1, 1}, 1);
-  const BodyDef dyn = bodyAt(D, {0, 0});
-  const std::vector<Case> cases{
-      {"nan position", body([&](BodyDef& d) { d.position = {nan, 0}; }), plain},
-      {"inf angle", body([&](BodyDef& d) { d.angleDeg = inf; }), plain},
-      {"negative damping", body([](BodyDef& d) { d.linearDamping = -3; }), plain},
-      {"nan gravity scale", body([&](BodyDef& d) { d.gravityScale = nan; }), plain},
-      {"nan mass", body([&](BodyDef& d) { d.mass = nan; }), plain},
-      {"zero box", dyn, shape([](ShapeDef& s) { s.size = {0, 0}; })},
-      {"negative box", dyn, shape([](ShapeDef& s) { s.size = {-1, 2}; })},
-      {"zero circle", dyn, shape([](ShapeDef& s) {
-         s.kind = ShapeDef::Kind::Circle;
-         s.radius = 0;
-       })},
-      {"negative density", dyn, shape([](ShapeDef& s) { s.density = -1; })},
-      {"nan offset", dyn, shape([&](ShapeDef& s) { s.offset = {nan, nan}; })},
-      {"layer out of range", dyn, shape([](ShapeDef& s) { s.layer = 40; })},
-      {"negative layer", dyn, shape([](ShapeDef& s) { s.layer = -1; })},
-  };
+  bodyCase("nan position", [&](BodyDef& d) { d.position = {nan, 0}; });
+  bodyCase("inf angle", [&](BodyDef& d) { d.angleDeg = inf; });
+  bodyCase("negative damping", [](BodyDef& d) { d.linearDamping = -3; });
+  bodyCase("nan gravity scale", [&](BodyDef& d) { d.gravityScale = nan; });
+  bodyCase("nan mass", [&](BodyDef& d) { d.mass = nan; });
+  shapeCase("zero box", [](ShapeDef& s) { s.size = {0, 0}; });
+  shapeCase("negative box", [](ShapeDef& s) { s.size = {-1, 2}; });
+  shapeCase("zero circle", [](ShapeDef& s) { s = circleShape(0, 1); });
+  shapeCase("negative density", [](ShapeDef& s) { s.density = -1; });
+  shapeCase("nan offset", [&](ShapeDef& s) { s.offset = {nan, nan}; });
+  shapeCase("layer out of range", [](ShapeDef& s) { s.layer = 40; });
+  shapeCase("negative layer", [](ShapeDef& s) { s.layer = -1; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PhysicsWorld world(kEarth);

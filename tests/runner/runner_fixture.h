@@ -58,6 +58,9 @@ class StepProbe : public Behaviour {
   std::vector<bool> groundedAt;
 };
 
+/// Standing on the ground: the runner's box is 1 high and the ground's top is at y = 0.
+inline constexpr Vec3 kStanding{0, 0.5f, 0};
+
 class RunnerFixture : public ::testing::Test {
  protected:
   static constexpr float kDt = 1.0f / 60.0f;
@@ -65,8 +68,6 @@ class RunnerFixture : public ::testing::Test {
   static constexpr int kRunnerLayer = 2;
   static constexpr float kJumpForce = 14;
   static constexpr float kMoveSpeed = 10;
-  /// Standing on the ground: the runner's box is 1 high and the ground's top is at y = 0.
-  static constexpr Vec3 kStanding{0, 0.5f, 0};
 
   RunnerFixture() {
     registerRunBehaviours(game.registry());

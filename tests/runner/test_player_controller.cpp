@@ -39,13 +39,12 @@ TEST_P(PressTest, APressJumpsOnlyFromTheGround) {
   EXPECT_EQ(animator->getBool("grounded"), c.jumps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PressTest,
-    ::testing::Values(PressCase{"SpaceOnGround", RunnerFixture::kStanding, Key::Space, true},
-                      PressCase{"TapOnGround", RunnerFixture::kStanding, Key::Mouse0, true},
-                      PressCase{"SpaceInAir", {0, 6, 0}, Key::Space, false},
-                      PressCase{"TapInAir", {0, 6, 0}, Key::Mouse0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PressTest,
+                         ::testing::Values(PressCase{"SpaceOnGround", kStanding, Key::Space, true},
+                                           PressCase{"TapOnGround", kStanding, Key::Mouse0, true},
+                                           PressCase{"SpaceInAir", {0, 6, 0}, Key::Space, false},
+                                           PressCase{"TapInAir", {0, 6, 0}, Key::Mouse0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerControllerTest, APressIsUsedByOneStepOnly) {
   // A ceiling just above the head holds the runner on the ground, so every step of the frame
@@ -114,7 +113,7 @@ TEST_P(JumpPadTest, APadLaunchesAtJumpForcePlus15) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, JumpPadTest,
                          ::testing::Values(PadCase{"InTheAir", {0, 6, 0}, false},
-                                           PadCase{"OnTheGround", RunnerFixture::kStanding, true}),
+                                           PadCase{"OnTheGround", kStanding, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- pickups ----

@@ -279,8 +279,9 @@ TEST_P(ShuttleTest, ShuttlesRollBetweenTheirMarkers) {
       EXPECT_EQ(sprite.flipX, !*nap) << "mirrored only going right";
       // This frame's step turned the body as the previous tick asked: one way rolling left,
       // the other rolling right.
-      if (i > 0 && napBefore) EXPECT_GT(body.angle(), angle);
-      if (i > 0 && !napBefore) EXPECT_LT(body.angle(), angle);
+      if (i > 0) {
+        EXPECT_EQ(body.angle() > angle, napBefore) << "frame " << i;
+      }
     }
   }
   EXPECT_GE(turns, 3);
@@ -345,8 +346,11 @@ TEST_P(FallingBlockTest, TheRunnerStartsTheCountdownAndTheBlockFalls) {
   EXPECT_EQ(body.gravityScale(), c.falls ? 1 : 0);
   EXPECT_EQ(body.mass(), c.falls ? 1 : 5);
   frames(10, 0.125f);
-  if (c.falls) EXPECT_LT(block.position().y, -1) << "falling";
-  if (!c.falls) EXPECT_EQ(block.position().y, 0) << "still hanging";
+  if (c.falls) {
+    EXPECT_LT(block.position().y, -1) << "falling";
+  } else {
+    EXPECT_EQ(block.position().y, 0) << "still hanging";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FallingBlockTest,

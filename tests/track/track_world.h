@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,6 +17,15 @@
 #include "platform/game.h"
 #include "run/level_interface.h"
 #include "track/register.h"
+
+namespace ms {
+
+/// Readable positions in failure messages.
+inline void PrintTo(const Vec3& v, std::ostream* os) {
+  *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
+
+}  // namespace ms
 
 namespace ms::test {
 

@@ -40,8 +40,6 @@ Color dimmed(Color c, float dim) {
   return {c.r * kDimColor, c.g * kDimColor, c.b * kDimColor, c.a * kDimAlpha};
 }
 
-Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
 int snap(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
 float wrapDegrees(float d) {

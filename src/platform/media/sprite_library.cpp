@@ -90,6 +90,7 @@ struct SpriteShape {
   float repeatAngle = 0;
   Vec2 repeatPivot;
   char mirror = 0;  // 0, 'x' or 'y'
+  int layer = 0;    // -1 under the outline, 0 with it, 1 over it
 };
 
 SpriteDef::SpriteDef() = default;
@@ -380,6 +381,13 @@ bool parseShape(Reader& r, const json& j, const std::string& path, SpriteShape& 
           ok = r.fail(rp, "unknown key");
         }
       }
+    } else if (key == "layer") {
+      std::string l;
+      ok = r.string(v, p, l);
+      if (ok && l != "under" && l != "main" && l != "over") {
+        ok = r.fail(p, "expected \"under\", \"main\" or \"over\"");
+      }
+      s.layer = l == "under" ? -1 : l == "over" ? 1 : 0;
     } else if (key == "comment") {
       // Free text for the artist.
     } else {
@@ -760,17 +768,20 @@ Affine useTransform(const SpriteShape& s) {
   return Affine::translate(s.center) * Affine::scaling(s.useScale);
 }
 
-/// Walks every painted piece of a shape list: callback(shape, transform-to-target).
+/// Walks every painted piece of a shape list: f(shape, transform to target, layer). A "use"
+/// shape with its own layer passes it on to the shapes it paints.
 template <class F>
-void forEachPiece(const std::vector<SpriteShape>& shapes, const Affine& m, int depth, F&& f) {
+void forEachPiece(const std::vector<SpriteShape>& shapes, const Affine& m, int depth,
+                  int layer, F&& f) {
   if (depth > 12) return;
   for (const SpriteShape& s : shapes) {
+    const int own = layer != 0 ? layer : s.layer;
     for (const Affine& inst : instances(s)) {
       const Affine full = m * inst;
       if (s.kind == SpriteShape::Kind::Use) {
-        if (s.used) forEachPiece(s.used->shapes, full * useTransform(s), depth + 1, f);
+        if (s.used) forEachPiece(s.used->shapes, full * useTransform(s), depth + 1, own, f);
       } else {
-        f(s, full);
+        f(s, full, own);
       }
     }
   }
@@ -878,7 +889,7 @@ std::string SpriteLibrary::finish() {
   // Bounds from the geometry at a fine reference scale.
   for (auto& [name, sprite] : sprites_) {
     SpriteBounds b{1e30f, 1e30f, -1e30f, -1e30f};
-    forEachPiece(sprite.shapes, Affine{}, 0, [&](const SpriteShape& s, const Affine& m) {
+    forEachPiece(sprite.shapes, Affine{}, 0, 0, [&](const SpriteShape& s, const Affine& m, int) {
       const raster::Path local = shapeContours(s, 64.0f * m.scale());
       SpriteBounds pb = contourBounds(transformed(local, m));
       float grow = 3 * s.blur * m.scale();
@@ -949,9 +960,14 @@ SpriteImage SpriteLibrary::rasterise(const SpriteDef& sprite, float sx, float sy
   const Affine toPixels{ex, 0, 0, -ey, -b.minX * ex, b.maxY * ey};
 
   SpriteImage image{raster::Raster(w, h), b};
-  forEachPiece(sprite.shapes, toPixels, 0, [&](const SpriteShape& s, const Affine& m) {
-    paintPiece(image.pixels, s, m);
-  });
+  // Shapes of the "under" and "over" layers skip the outline.
+  auto paintLayer = [&](raster::Raster& into, int layer) {
+    forEachPiece(sprite.shapes, toPixels, 0, 0,
+                 [&](const SpriteShape& s, const Affine& m, int own) {
+                   if (own == layer) paintPiece(into, s, m);
+                 });
+  };
+  paintLayer(image.pixels, 0);
   const float unit = std::sqrt(ex * ey);
   if (sprite.outlineWidth > 0) {
     const std::vector<float> mask = image.pixels.dilatedAlpha(sprite.outlineWidth * unit);
@@ -966,6 +982,16 @@ SpriteImage SpriteLibrary::rasterise(const SpriteDef& sprite, float sx, float sy
     ink.composite(image.pixels);
     image.pixels = std::move(ink);
   }
+  bool hasUnder = false;
+  forEachPiece(sprite.shapes, toPixels, 0, 0,
+               [&](const SpriteShape&, const Affine&, int own) { hasUnder |= own < 0; });
+  if (hasUnder) {
+    raster::Raster under(w, h);
+    paintLayer(under, -1);
+    under.composite(image.pixels);
+    image.pixels = std::move(under);
+  }
+  paintLayer(image.pixels, 1);
   if (sprite.blur > 0) image.pixels.blur(sprite.blur * unit);
   return image;
 }

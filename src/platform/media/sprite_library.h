@@ -42,7 +42,9 @@
 //   "radial": [C, ...] or [[t, C], ...]     from "radialCenter" (default the shape's centre)
 //                                   out to "radialRadius" (default the shape's half size).
 //   "opacity": 0..1, "blur": sigma (sprite units), "stroke": C with "strokeWidth": w (an
-//   outline centred on the edge, painted over the fill; "fill": false paints only it).
+//   outline centred on the edge, painted over the fill; "fill": false paints only it),
+//   "layer": "under" | "over" paints the shape below or above the sprite's outline and
+//   leaves it out of the silhouette (halos, streaks, sparkles). Default "main".
 //   Transform (applied in this order):
 //   "rotate": degrees counter-clockwise about "pivot" (default the shape's centre).
 //   "repeat": {"count": n, "step": [dx, dy]} or {"count": n, "angle": deg, "pivot": [x, y]}
