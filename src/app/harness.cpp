@@ -14,6 +14,7 @@
 #include "app/autopilot.h"
 #include "app/dump.h"
 #include "app/input_script.h"
+#include "app/presentation.h"
 #include "app/recording.h"
 #include "app/registry.h"
 #include "platform/game.h"
@@ -201,19 +202,34 @@ int run(const Options& o) {
     config.seed = replay.seed;
     if (o.prefsFile.empty()) config.prefsPath.clear();  // a replay never writes the player's store
   }
-  if (!o.window.empty() || o.fullscreen || !o.screenshotFile.empty()) {
-    std::cerr << "mainspring: --window, --fullscreen and --screenshot are not available yet\n";
-    return 2;
-  }
-  if (!o.headless) {
-    std::cerr << "mainspring: the window is not available yet; use --headless\n";
-    return 2;
+  int windowW = 1280;
+  int windowH = 720;
+  if (!o.window.empty()) {
+    char x = 0;
+    std::istringstream in(o.window);
+    if (!(in >> windowW >> x >> windowH) || x != 'x' || windowW < 160 || windowH < 90 ||
+        windowW > 16384 || windowH > 16384) {
+      std::cerr << "mainspring: --window " << o.window << ": expected WxH, e.g. 1280x720\n";
+      return 2;
+    }
   }
 
   Game game(config);
-  game.log().echo = o.verbose;
+  game.log().echo = o.verbose || !o.headless;
   registerGameBehaviours(game.registry());
   if (std::string error = game.loadProject(); !error.empty()) {
+    std::cerr << "mainspring: " << error << "\n";
+    return 2;
+  }
+  Presentation presentation;
+  if (std::string error = presentation.load(config.scenesDir); !error.empty()) {
+    std::cerr << "mainspring: " << error << "\n";
+    return 2;
+  }
+  if (std::string error =
+          o.headless ? presentation.openHeadless(game, !o.screenshotFile.empty(), windowW, windowH)
+                     : presentation.openWindow(game, windowW, windowH, o.fullscreen);
+      !error.empty()) {
     std::cerr << "mainspring: " << error << "\n";
     return 2;
   }
@@ -286,22 +302,32 @@ int run(const Options& o) {
   const long frames = !o.replayFile.empty() ? static_cast<long>(replay.frames.size())
                       : o.frames            ? *o.frames
                       : o.seconds           ? std::lround(*o.seconds / dt)
-                                            : std::lround(10.0 / dt);
+                      : o.headless          ? std::lround(10.0 / dt)
+                                            : -1;  // a window runs until it is closed
   ScriptPlayer script(std::move(actions));
   Autopilot pilot;
-  for (long k = 1; k <= frames; ++k) {
-    const double frameStart = static_cast<double>(k - 1) * dt;
-    float frameDt = static_cast<float>(dt);
+  Window* window = presentation.window();
+  for (long k = 1; frames < 0 || k <= frames; ++k) {
     game.input().beginFrame();
+    float frameDt = static_cast<float>(dt);
+    if (window) {
+      if (!window->pumpEvents(game)) break;
+      if (window->suspended()) {
+        --k;
+        continue;
+      }
+      frameDt = window->frameSeconds();
+    }
     if (!o.replayFile.empty()) {
       replay.replay(static_cast<std::size_t>(k - 1), game.input());
       frameDt = replay.frames[static_cast<std::size_t>(k - 1)].dt;
     } else {
-      if (!script.apply(game, frameStart)) break;
+      if (!script.apply(game, game.time().unscaledTime())) break;
       if (o.autoplay) pilot.apply(game);
     }
     if (!o.recordFile.empty()) record.capture(game.input(), frameDt);
     game.frame(frameDt);
+    if (window) window->present();
     if (game.quitRequested()) break;
   }
   if (!o.recordFile.empty()) {
@@ -317,6 +343,13 @@ int run(const Options& o) {
     out << dumpGame(game).dump(1) << "\n";
     if (!out) {
       std::cerr << "mainspring: " << o.dumpFile << ": cannot be written\n";
+      return 2;
+    }
+  }
+  if (!o.screenshotFile.empty()) {
+    std::string error;
+    if (!presentation.window() && !presentation.screenshot(game, o.screenshotFile, error)) {
+      std::cerr << "mainspring: " << error << "\n";
       return 2;
     }
   }

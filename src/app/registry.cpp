@@ -1,5 +1,6 @@
 #include "app/registry.h"
 
+#include "app/peer_workload.h"
 #include "run/register.h"
 #include "runner/register.h"
 #include "scenery/register.h"
@@ -14,6 +15,7 @@ void registerGameBehaviours(Registry& registry) {
   registerTrackBehaviours(registry);
   registerSceneryBehaviours(registry);
   registerServicesBehaviours(registry);
+  registerPeerWorkload(registry);
 }
 
 }  // namespace ms

@@ -110,7 +110,7 @@ void PlayerController::onTriggerEnter(Collider2D& other) {
   if (!level) return;
   // A pickup already taken in this frame (through a second collider of the runner or a second
   // trigger of the pickup) stays in the scene until the frame ends: credit it only once.
-  const bool fresh = true;
+  const bool fresh = !touched.removalPending();
   if (fresh) collectKey(*level, touched, "Key", 10);
   if (touched.tag() == "DeathCol") reportDeadlyContact(*level);
   if (fresh) collectElement(*level, touched);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct OffsetCase {
   float cameraX;
 };
 
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+  *os << "offset (" << c.offset.x << ", " << c.offset.y << ")"
+      << (c.faceLeft ? " facing left" : "");
+}
+
 class StartSnapTest : public CameraTest, public ::testing::WithParamInterface<OffsetCase> {};
 
 TEST_P(StartSnapTest, StartSnapsToThePlayerWithTheOffsetsMagnitude) {
@@ -87,6 +93,10 @@ struct EaseCase {
   float dt;
   float t;  // expected fraction of the distance covered
 };
+
+void PrintTo(const EaseCase& c, std::ostream* os) {
+  *os << "frame time " << c.dt;
+}
 
 class EaseTest : public CameraTest, public ::testing::WithParamInterface<EaseCase> {};
 
@@ -191,6 +201,10 @@ struct SlideCase {
   float timeScale;
   float x;  // after one frame, from x = 4
 };
+
+void PrintTo(const SlideCase& c, std::ostream* os) {
+  *os << "speed " << c.speedMove << ", frame time " << c.dt << ", time scale " << c.timeScale;
+}
 
 class ParalaxTest : public CameraTest, public ::testing::WithParamInterface<SlideCase> {};
 

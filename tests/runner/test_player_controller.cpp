@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "run/prefs_keys.h"
@@ -8,6 +9,15 @@
 
 namespace ms::test {
 namespace {
+
+/// Table cases print as their names in failure messages.
+template <class Case>
+requires requires(const Case& c) {
+  *c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PlayerControllerTest : public RunnerFixture {};
 
@@ -128,6 +138,10 @@ struct PickupCase {
   bool removed;
 };
 
+void PrintTo(const PickupCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
 class PickupTest : public RunnerFixture, public ::testing::WithParamInterface<PickupCase> {};
 
 TEST_P(PickupTest, PickupsCreditTheRunAndGo) {
@@ -206,13 +220,11 @@ TEST_F(PlayerControllerTest, ADeadlyContactStoresProgressAtOnceThenStartsTheDeat
   level->scoreAll = 300;
   level->keys = 7;
 
-  // Run into the spikes; stop at the frame of the contact.
-  int frame_count = 0;
-  while (game.find("timen") && !runnerObject->removalPending() && frame_count < 60) {
-    frame();
-    ++frame_count;
-  }
-  ASSERT_TRUE(runnerObject->removalPending()) << "the death sequence removes the runner";
+  // Run into the spikes; stop after the frame of the contact (whose end removes the runner).
+  ObjectRef runnerRef(runnerObject);
+  for (int i = 0; i < 60 && runnerRef; ++i) frame();
+  ASSERT_FALSE(runnerRef) << "the death sequence removes the runner";
+  EXPECT_TRUE(level->_timeLostWinOn) << "the defeat screen is on its way";
   // The values of the moment of death, not those of the defeat screen 0.3 s later (which adds
   // the run to the total).
   EXPECT_EQ(game.prefs().getInt(keys::Score), 42);

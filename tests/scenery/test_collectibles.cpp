@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,10 @@ struct TouchCase {
   bool shows;
 };
 
+void PrintTo(const TouchCase& c, std::ostream* os) {
+  *os << "tag " << c.tag << (c.withTemplate ? "" : ", no template");
+}
+
 class PopupTouchTest : public PopupTest, public ::testing::WithParamInterface<TouchCase> {};
 
 TEST_P(PopupTouchTest, OnlyThePlayerRaisesAPopupShowingTheValue) {
@@ -188,7 +193,7 @@ TEST_F(PopupTest, APopupWithoutItsLabelIsStillCreated) {
 
 TEST_F(PopupTest, APopupFadesAndSinksThenGoesAfterHalfASecond) {
   GameObject* shown = game.instantiate(ref(*popup));
-  shown->setPosition({1, 2, 0});
+  shown->setPosition({1, 2, 5});
   ObjectRef handle(shown);
   TextLabel* text = popupLabel(*shown);
   ASSERT_NE(text, nullptr);
@@ -196,7 +201,7 @@ TEST_F(PopupTest, APopupFadesAndSinksThenGoesAfterHalfASecond) {
 
   frame(0.25f);
   EXPECT_EQ(text->color, (Color{1, 0.8f, 0.2f, 0.5f}));
-  EXPECT_EQ(shown->position(), (Vec3{1, 1.5f, 0}));
+  EXPECT_EQ(shown->position(), (Vec3{1, 1.5f, 0})) << "sunk 0.5, depth pinned to 0";
 
   frame(0.25f);
   EXPECT_FALSE(handle) << "gone after its second tick";

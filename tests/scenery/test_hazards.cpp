@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,15 @@
 
 namespace ms::test {
 namespace {
+
+/// Table cases print as their names in failure messages.
+template <class Case>
+requires requires(const Case& c) {
+  *c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HazardTest : public SceneryFixture {};
 

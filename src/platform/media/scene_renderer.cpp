@@ -14,6 +14,7 @@ constexpr float kRefHeight = 1080;
 constexpr float kDimColor = 0.5f;
 constexpr float kDimAlpha = 0.75f;
 constexpr float kTeleport2 = 16.0f;  // squared distance a body cannot cover in one step
+constexpr long kGeometryArea = 160 * 160;  // texture pixels from which software turns use quads
 
 // Sprites the renderer draws with when the library has none of its own.
 constexpr const char* kInternalSprites = R"({"sprites": {
@@ -99,6 +100,10 @@ SceneRenderer::SceneRenderer(SDL_Renderer* target, const SpriteLibrary& sprites)
     : target_(target), library_(sprites), sprites_(target, sprites), text_(target) {
   internal_.loadText(kInternalSprites, "internal sprites");
   internal_.finish();
+  SDL_RendererInfo info;
+  if (target_ && SDL_GetRendererInfo(target_, &info) == 0) {
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
 }
 
 SceneRenderer::~SceneRenderer() = default;
@@ -529,6 +534,11 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
   if (sx < 0) flip |= SDL_FLIP_HORIZONTAL;
   if (sy < 0) flip |= SDL_FLIP_VERTICAL;
   applyTint(tex->texture, tint);
+  if (tex->opaque) {
+    SDL_SetTextureBlendMode(tex->texture, tint.a >= 0.999f && std::abs(wrapDegrees(rotation)) < 0.01f
+                                              ? SDL_BLENDMODE_NONE
+                                              : SDL_BLENDMODE_BLEND);
+  }
   ++drawCount_;
   if (std::abs(wrapDegrees(rotation)) < 0.01f) {
     const int x0 = snap(left);
@@ -542,10 +552,32 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
     }
     return;
   }
-  const SDL_FRect dst{left, top, w, h};
-  const SDL_FPoint center{origin.x - left, origin.y - top};
-  SDL_RenderCopyExF(target_, tex->texture, nullptr, &dst, -rotation, &center,
-                    static_cast<SDL_RendererFlip>(flip));
+  if (!software_ || static_cast<long>(tex->width) * tex->height < kGeometryArea) {
+    const SDL_FRect dst{left, top, w, h};
+    const SDL_FPoint center{origin.x - left, origin.y - top};
+    SDL_RenderCopyExF(target_, tex->texture, nullptr, &dst, -rotation, &center,
+                      static_cast<SDL_RendererFlip>(flip));
+    return;
+  }
+  // SDL's software renderer turns a large texture slowly (it builds a rotated copy on every
+  // draw); a textured quad costs only the covered pixels.
+  const Vec2 corners[4] = {{left, top}, {left + w, top}, {left + w, top + h}, {left, top + h}};
+  float u[4] = {0, 1, 1, 0};
+  float vv[4] = {0, 0, 1, 1};
+  if (flip & SDL_FLIP_HORIZONTAL) std::swap(u[0], u[1]), std::swap(u[2], u[3]);
+  if (flip & SDL_FLIP_VERTICAL) std::swap(vv[0], vv[3]), std::swap(vv[1], vv[2]);
+  SDL_Vertex vertices[4];
+  const SDL_Color white{255, 255, 255, 255};
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 d = corners[i] - origin;
+    // Screen y points down, so a counter-clockwise world turn is clockwise here.
+    const Vec2 r = rotate({d.x, -d.y}, rotation);
+    vertices[i].position = {origin.x + r.x, origin.y - r.y};
+    vertices[i].color = white;
+    vertices[i].tex_coord = {u[i], vv[i]};
+  }
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(target_, tex->texture, vertices, 4, indices, 6);
 }
 
 void SceneRenderer::drawSliced(const SpriteDef& def, Vec2 center, Vec2 sizePx, float unitPx,

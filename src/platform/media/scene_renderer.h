@@ -150,6 +150,7 @@ class SceneRenderer : public FrameRenderer {
   void warnOnce(Game& game, const std::string& what);
 
   SDL_Renderer* target_;
+  bool software_ = false;
   const SpriteLibrary& library_;
   SpriteLibrary internal_;
   SpriteCache sprites_;

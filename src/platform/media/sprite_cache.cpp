@@ -7,7 +7,16 @@ namespace ms {
 
 namespace {
 constexpr int kMaxTexture = 4096;
+
+bool isOpaque(const raster::Raster& pixels) {
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) {
+      if (pixels.at(x, y).a < 0.999f) return false;
+    }
+  }
+  return true;
 }
+}  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, const SpriteLibrary& library)
     : renderer_(renderer), library_(library) {}
@@ -58,6 +67,7 @@ const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float s
     e.tex.height = image.pixels.height();
     e.tex.bounds = image.bounds;
     if (sprite.additive && e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, SDL_BLENDMODE_ADD);
+    e.tex.opaque = !sprite.additive && isOpaque(image.pixels);
     it = sprites_.emplace(key, e).first;
   }
   it->second.lastUsed = frame_;

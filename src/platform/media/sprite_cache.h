@@ -19,6 +19,7 @@ struct SpriteTexture {
   int width = 0;
   int height = 0;
   SpriteBounds bounds;
+  bool opaque = false;  ///< every pixel fully opaque: drawn without blending when untinted
 };
 
 class SpriteCache {

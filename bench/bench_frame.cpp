@@ -1,0 +1,160 @@
+// Frame cost at steady state, next to the bare physics of the same world.
+//
+// Level_1: the autopilot plays (no drawing); after a warm-up each frame is timed on its own
+// (the autopilot's input is fed outside the timed part). Every kSnapshotEvery frames the bodies
+// are copied out; each copy is then rebuilt in a plain Box2D world and in the engine's
+// PhysicsWorld and stepped on its own. The ratio is the frame cost over the bare Box2D step.
+//
+// Peer workload: scenes/Peer_Workload.json, 3660 frames at 60 Hz, one physics step each, frames
+// 61 to 3660 timed. A frame that chains a block is one in which a new block appears; its
+// bodies are made at the start of the next frame, which is reported too.
+
+#include "app/autopilot.h"
+#include "bench_common.h"
+#include "physics_snapshot.h"
+
+namespace ms::bench {
+namespace {
+
+constexpr int kSnapshotEvery = 600;
+constexpr int kStepsPerBuild = 60;
+
+void BM_Level1Frame(benchmark::State& state) {
+  Session s;
+  if (!s.load("Level_1")) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  Autopilot pilot;
+  auto feed = [&] {
+    s.game.input().beginFrame();
+    pilot.apply(s.game);
+  };
+  for (int i = 0; i < pick(600, 300); ++i) {
+    feed();
+    s.game.frame(static_cast<float>(Session::kDt));
+  }
+  const std::size_t loadsBefore = s.game.scenesLoaded().size();
+  Samples frames;
+  std::vector<Snapshot> snapshots;
+  std::size_t maxObjects = 0;
+  long k = 0;
+  for (auto _ : state) {
+    feed();
+    const auto start = Clock::now();
+    s.game.frame(static_cast<float>(Session::kDt));
+    const double us = microsSince(start);
+    state.SetIterationTime(us * 1e-6);
+    frames.add(us);
+    maxObjects = std::max(maxObjects, s.game.objectCount());
+    if (k++ % kSnapshotEvery == 0) snapshots.push_back(takeSnapshot(s.game));
+  }
+  const Samples bare = timeSteps<BareWorld>(snapshots, pick(10, 3), kStepsPerBuild);
+  const Samples engine = timeSteps<EngineWorld>(snapshots, pick(10, 3), kStepsPerBuild);
+  state.counters["frame_cost_us"] = frames.mean();
+  state.counters["frame_cost_us_median"] = frames.median();
+  state.counters["frame_cost_us_p99"] = frames.quantile(0.99);
+  state.counters["box2d_step_us"] = bare.mean();
+  state.counters["box2d_step_us_median"] = bare.median();
+  state.counters["physicsworld_step_us"] = engine.mean();
+  state.counters["frame_cost_ratio"] = bare.mean() > 0 ? frames.mean() / bare.mean() : 0;
+  state.counters["level1_objects_max"] = static_cast<double>(maxObjects);
+  state.counters["level1_shapes"] = snapshots.empty() ? 0 : snapshots.back().shapeCount();
+  state.counters["level1_scene_loads"] =
+      static_cast<double>(s.game.scenesLoaded().size() - loadsBefore);
+}
+BENCHMARK(BM_Level1Frame)
+    ->UseManualTime()
+    ->Iterations(pick(3600, 1200))
+    ->Unit(benchmark::kMicrosecond);
+
+/// One run of the peer workload with every frame's time and what happened in it.
+struct PeerRun {
+  Samples all, chaining, afterChaining, removing;
+  std::vector<Snapshot> snapshots;
+  double x = 0;  ///< where the runner ended
+  std::size_t maxObjects = 0;
+  std::string error;
+};
+
+PeerRun runPeerWorkload(bool snapshots) {
+  constexpr int kFrames = 3660;
+  constexpr int kWarmUp = 60;
+  PeerRun run;
+  Session s;
+  if (!s.load("Peer_Workload")) {
+    run.error = s.error;
+    return run;
+  }
+  bool chainedLast = false;
+  for (int frame = 1; frame <= kFrames; ++frame) {
+    const std::uint64_t newest = s.game.roots().empty() ? 0 : s.game.roots().back()->id();
+    const std::size_t before = s.game.objectCount();
+    s.game.input().beginFrame();
+    const auto start = Clock::now();
+    s.game.frame(static_cast<float>(Session::kDt));
+    const double us = microsSince(start);
+    const bool chained = !s.game.roots().empty() && s.game.roots().back()->id() != newest;
+    const bool removed = s.game.objectCount() < before;
+    if (frame > kWarmUp) {
+      run.all.add(us);
+      if (chained) run.chaining.add(us);
+      if (chainedLast) run.afterChaining.add(us);
+      if (removed && !chained) run.removing.add(us);
+    }
+    chainedLast = chained;
+    run.maxObjects = std::max(run.maxObjects, s.game.objectCount());
+    if (snapshots && frame % kSnapshotEvery == 0) run.snapshots.push_back(takeSnapshot(s.game));
+  }
+  if (const GameObject* runner = s.game.find("timen")) run.x = runner->position().x;
+  return run;
+}
+
+void BM_PeerWorkload(benchmark::State& state) {
+  PeerRun total;
+  bool first = true;
+  for (auto _ : state) {
+    PeerRun run = runPeerWorkload(first);
+    if (!run.error.empty()) {
+      state.SkipWithError(run.error.c_str());
+      return;
+    }
+    state.SetIterationTime(run.all.sum() * 1e-6);
+    total.all.add(run.all);
+    total.chaining.add(run.chaining);
+    total.afterChaining.add(run.afterChaining);
+    total.removing.add(run.removing);
+    if (first) {
+      total.snapshots = std::move(run.snapshots);
+      total.x = run.x;
+      total.maxObjects = run.maxObjects;
+    }
+    first = false;
+  }
+  const Samples bare = timeSteps<BareWorld>(total.snapshots, pick(20, 5), kStepsPerBuild);
+  const Samples engine = timeSteps<EngineWorld>(total.snapshots, pick(20, 5), kStepsPerBuild);
+  state.counters["peer_frame_us_mean"] = total.all.mean();
+  state.counters["peer_frame_us_median"] = total.all.median();
+  state.counters["peer_frame_us_p99"] = total.all.quantile(0.99);
+  state.counters["peer_chain_frame_us"] = total.chaining.mean();
+  state.counters["peer_chain_next_frame_us"] = total.afterChaining.mean();
+  state.counters["peer_remove_frame_us"] = total.removing.mean();
+  state.counters["peer_box2d_step_us"] = bare.mean();
+  state.counters["peer_box2d_step_us_median"] = bare.median();
+  state.counters["peer_physicsworld_step_us"] = engine.mean();
+  state.counters["peer_chains_per_run"] =
+      static_cast<double>(total.chaining.size()) / static_cast<double>(state.iterations());
+  state.counters["peer_objects_max"] = static_cast<double>(total.maxObjects);
+  state.counters["peer_runner_end_x"] = total.x;
+}
+BENCHMARK(BM_PeerWorkload)
+    ->UseManualTime()
+    ->Iterations(pick(20, 5))
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ms::bench
+
+int main(int argc, char** argv) {
+  return ms::bench::runMain(argc, argv);
+}

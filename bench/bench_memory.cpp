@@ -1,0 +1,48 @@
+// Peak memory of long runs: the game binary runs headless in a child process and its peak
+// resident set (getrusage ru_maxrss of the child) is read when it exits. A short run of the
+// same scene next to it shows whether memory grows with the length of the run.
+
+#include "bench_common.h"
+
+namespace ms::bench {
+namespace {
+
+void peakRss(benchmark::State& state, const char* scene, bool autoplay, int longSeconds,
+             const std::string& figure) {
+  auto args = [&](int seconds) {
+    std::vector<std::string> a{gameBinary(), "--headless",           "--scene",  scene,
+                               "--seconds",  std::to_string(seconds), "--scenes", scenesDir()};
+    if (autoplay) a.push_back("--autoplay");
+    return a;
+  };
+  ChildRun shortRun, longRun;
+  for (auto _ : state) {
+    shortRun = runChild(args(10));
+    longRun = runChild(args(longSeconds));
+    if (!shortRun.ok || !longRun.ok) {
+      state.SkipWithError((std::string("the game did not finish ") + scene).c_str());
+      return;
+    }
+    state.SetIterationTime(longRun.wallMs / 1000);
+  }
+  state.counters[figure + "_mb"] = longRun.peakRssMb;
+  state.counters[figure + "_10s_mb"] = shortRun.peakRssMb;
+  state.counters[figure + "_run_seconds"] = longSeconds;
+}
+
+void BM_PeakRssLevel1(benchmark::State& state) {
+  peakRss(state, "Level_1", true, pick(3600, 600), "peak_rss");
+}
+BENCHMARK(BM_PeakRssLevel1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_PeakRssPeerWorkload(benchmark::State& state) {
+  peakRss(state, "Peer_Workload", false, pick(3600, 600), "peer_peak_rss");
+}
+BENCHMARK(BM_PeakRssPeerWorkload)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace ms::bench
+
+int main(int argc, char** argv) {
+  return ms::bench::runMain(argc, argv);
+}

@@ -1,0 +1,370 @@
+// The soak driver: many seeds, a long headless run each, the autopilot playing with random
+// extra input (taps, Escape, R), and the game's invariants checked after every frame. The
+// first broken invariant of a seed is reported with the seed, the frame and a replay file that
+// `mainspring --headless --replay FILE` plays back up to that frame.
+//
+// Each seed runs in a child process, so a crash is caught as well: the child streams every
+// frame's input to a file before running the frame, and the parent turns that stream into the
+// replay file when the child reports a broken invariant or dies.
+//
+// Invariants: no crash; the object count stays under a bound; no object has a NaN or infinite
+// position; within a run (one LevelInterface object) the score never falls; the stored
+// "CountDeath" never exceeds 100; keys (stored and in the run) never go negative.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/autopilot.h"
+#include "app/recording.h"
+#include "app/registry.h"
+#include "platform/game.h"
+#include "run/level_interface.h"
+#include "run/prefs_keys.h"
+
+namespace ms::soak {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  int seeds = 20;
+  std::uint64_t firstSeed = 1;
+  double minutes = 60;
+  std::vector<std::string> scenes{"Level_1"};
+  std::string out = "soak-out";
+  std::string scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
+  std::size_t maxObjects = 1500;
+  int jobs = 0;  ///< 0: half the processors
+};
+
+constexpr double kDt = 1.0 / 60.0;
+
+// ---- random extra input ----
+
+/// Taps (Space, or the mouse somewhere in view), Escape in pairs (pause, then resume a little
+/// later) and R, drawn from a source of its own so that the game's random draws stay as they
+/// are. Every key is down for one frame, as an input script's press.
+class RandomInput {
+ public:
+  explicit RandomInput(std::uint64_t seed) : engine_(seed * 0x9E3779B97F4A7C15ull + 7) {}
+
+  /// Releases last frame's keys and presses this frame's (after the autopilot's input).
+  void apply(Game& game) {
+    Input& input = game.input();
+    for (Key k : release_) input.keyUp(k);
+    release_.clear();
+    if (resumeIn_ > 0 && --resumeIn_ == 0) press(input, Key::Escape);
+    if (chance(1.0 / 90)) tap(game);
+    if (resumeIn_ == 0 && chance(1.0 / 2400)) {
+      press(input, Key::Escape);
+      resumeIn_ = uniform(10, 180);  // frames until the second Escape
+    }
+    if (chance(1.0 / 3600)) press(input, Key::R);
+  }
+
+ private:
+  bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(engine_) < p; }
+  int uniform(int a, int b) { return std::uniform_int_distribution<int>(a, b)(engine_); }
+
+  void press(Input& input, Key k) {
+    if (input.held(k)) return;  // the autopilot holds it already
+    input.keyDown(k);
+    release_.push_back(k);
+  }
+
+  void tap(Game& game) {
+    if (chance(0.5)) {
+      press(game.input(), Key::Space);
+      return;
+    }
+    Vec2 at;
+    if (const GameObject* camera = game.mainCamera()) {
+      const Vec3 c = camera->position();
+      at = {c.x, c.y};
+    }
+    const float dx = std::uniform_real_distribution<float>(-13, 13)(engine_);
+    const float dy = std::uniform_real_distribution<float>(-7.5f, 7.5f)(engine_);
+    game.input().setPointer({at.x + dx, at.y + dy});
+    press(game.input(), Key::Mouse0);
+  }
+
+  std::mt19937_64 engine_;
+  std::vector<Key> release_;
+  int resumeIn_ = 0;
+};
+
+// ---- invariants ----
+
+class Invariants {
+ public:
+  explicit Invariants(std::size_t maxObjects) : maxObjects_(maxObjects) {}
+
+  /// The first broken invariant after a frame, or "".
+  std::string check(Game& game) {
+    maxSeen = std::max(maxSeen, game.objectCount());
+    if (game.objectCount() > maxObjects_) {
+      return "object count " + std::to_string(game.objectCount()) + " above the bound " +
+             std::to_string(maxObjects_);
+    }
+    for (const auto& root : game.roots()) {
+      if (std::string bad = finiteTree(*root); !bad.empty()) return bad;
+    }
+    const int deaths = game.prefs().getInt(keys::CountDeath);
+    if (deaths > keys::kMaxCountDeath) {
+      return "stored CountDeath " + std::to_string(deaths) + " above " +
+             std::to_string(keys::kMaxCountDeath);
+    }
+    if (const int stored = game.prefs().getInt(keys::Keys); stored < 0) {
+      return "stored Keys negative: " + std::to_string(stored);
+    }
+    GameObject* hub = game.findAny("LevelInterface");
+    LevelInterface* level = hub ? hub->get<LevelInterface>() : nullptr;
+    if (!level) {
+      run_ = 0;
+      return {};
+    }
+    if (level->keys < 0) return "LevelInterface.keys negative: " + std::to_string(level->keys);
+    if (hub->id() == run_ && level->score < score_) {
+      return "score fell within a run: " + std::to_string(score_) + " -> " +
+             std::to_string(level->score);
+    }
+    if (hub->id() != run_) ++runs;
+    run_ = hub->id();
+    score_ = level->score;
+    return {};
+  }
+
+  std::size_t maxSeen = 0;
+  int runs = 0;
+
+ private:
+  static std::string finiteTree(const GameObject& o) {
+    const Vec3 p = o.position();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      return "position of \"" + o.path() + "\" is not finite";
+    }
+    for (const auto& c : o.children()) {
+      if (std::string bad = finiteTree(*c); !bad.empty()) return bad;
+    }
+    return {};
+  }
+
+  std::size_t maxObjects_;
+  std::uint64_t run_ = 0;
+  int score_ = 0;
+};
+
+// ---- one seed (in the child) ----
+
+struct SeedPlan {
+  std::uint64_t seed = 1;
+  std::string scene;
+  long frames = 0;
+  fs::path replay;  ///< the replay file (the start written by the child, the frames by the parent)
+  fs::path stream;  ///< every frame's input, appended before the frame runs
+  fs::path report;  ///< one line: what broke, or the run's summary
+};
+
+void writeLine(const fs::path& path, const std::string& line) {
+  std::ofstream(path) << line << "\n";
+}
+
+/// Runs one seed the way the harness runs a game; returns the process exit code.
+int runSeed(const Options& o, const SeedPlan& plan) {
+  GameConfig config;
+  config.scenesDir = o.scenesDir;
+  config.seed = plan.seed;
+  Game game(config);
+  registerGameBehaviours(game.registry());
+  if (std::string error = game.loadProject(); !error.empty()) {
+    writeLine(plan.report, "cannot start: " + error);
+    return 2;
+  }
+  Recording record;
+  record.seed = plan.seed;
+  record.scene = plan.scene;
+  record.prefs = game.prefs().serialize();
+  if (std::string error; !record.save(plan.replay.string(), error)) {
+    writeLine(plan.report, "cannot start: " + error);
+    return 2;
+  }
+  if (std::string error = game.loadSceneNow(plan.scene); !error.empty()) {
+    writeLine(plan.report, "cannot start: " + error);
+    return 2;
+  }
+  FILE* stream = std::fopen(plan.stream.c_str(), "wb");
+  if (!stream) {
+    writeLine(plan.report, "cannot start: " + plan.stream.string() + " cannot be written");
+    return 2;
+  }
+  Autopilot pilot;
+  RandomInput extra(plan.seed);
+  Invariants invariants(o.maxObjects);
+  for (long k = 1; k <= plan.frames; ++k) {
+    game.input().beginFrame();
+    pilot.apply(game);
+    extra.apply(game);
+    record.capture(game.input(), static_cast<float>(kDt));
+    std::fwrite(&record.frames.back(), sizeof(Recording::Frame), 1, stream);
+    std::fflush(stream);
+    record.frames.clear();
+    game.frame(static_cast<float>(kDt));
+    if (std::string broken = invariants.check(game); !broken.empty()) {
+      std::fclose(stream);
+      writeLine(plan.report, "frame " + std::to_string(k) + ": " + broken);
+      return 1;
+    }
+  }
+  std::fclose(stream);
+  writeLine(plan.report, "ok: " + std::to_string(plan.frames) + " frames, " +
+                             std::to_string(invariants.runs) + " runs, " +
+                             std::to_string(game.prefs().getInt(keys::CountDeath)) +
+                             " deaths stored, at most " + std::to_string(invariants.maxSeen) +
+                             " objects, best score " +
+                             std::to_string(game.prefs().getInt(keys::ScoreBest)));
+  return 0;
+}
+
+// ---- the parent ----
+
+/// The replay file of the start plus every frame the child streamed.
+bool completeReplay(const SeedPlan& plan, long& frames) {
+  Recording record;
+  std::string error;
+  if (!record.load(plan.replay.string(), error)) return false;
+  std::ifstream in(plan.stream, std::ios::binary);
+  Recording::Frame f;
+  while (in.read(reinterpret_cast<char*>(&f), sizeof f)) record.frames.push_back(f);
+  frames = static_cast<long>(record.frames.size());
+  return record.save(plan.replay.string(), error);
+}
+
+std::string readLine(const fs::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+struct Outcome {
+  bool ok = false;
+  std::string line;
+};
+
+/// Reads what a finished child left and cleans up after a good run.
+Outcome collect(const SeedPlan& plan, int status, const rusage& usage) {
+  Outcome out;
+  const std::string memory =
+      ", peak " + std::to_string(usage.ru_maxrss / 1024) + " MB";
+  const std::string who = "seed " + std::to_string(plan.seed) + " (" + plan.scene + "): ";
+  const bool exited = WIFEXITED(status);
+  if (exited && WEXITSTATUS(status) == 0) {
+    out.ok = true;
+    out.line = who + readLine(plan.report) + memory;
+    fs::remove(plan.replay);
+  } else if (WIFSIGNALED(status) || (exited && WEXITSTATUS(status) == 1)) {
+    long frames = 0;
+    const bool saved = completeReplay(plan, frames);
+    out.line = who + (WIFSIGNALED(status) ? "crash (signal " + std::to_string(WTERMSIG(status)) +
+                                                ") in frame " + std::to_string(frames)
+                                          : readLine(plan.report)) +
+               (saved ? "; replay " + plan.replay.string() : "; no replay could be written");
+  } else {
+    out.line = who + readLine(plan.report);
+    fs::remove(plan.replay);
+  }
+  fs::remove(plan.stream);
+  fs::remove(plan.report);
+  return out;
+}
+
+int soak(const Options& o) {
+  std::error_code error;
+  fs::create_directories(o.out, error);
+  if (error) {
+    std::cerr << "soak: " << o.out << ": cannot be created\n";
+    return 2;
+  }
+  const long frames = std::lround(o.minutes * 60 / kDt);
+  std::vector<SeedPlan> plans;
+  for (int i = 0; i < o.seeds; ++i) {
+    SeedPlan p;
+    p.seed = o.firstSeed + static_cast<std::uint64_t>(i);
+    p.scene = o.scenes[static_cast<std::size_t>(i) % o.scenes.size()];
+    p.frames = frames;
+    const std::string base = "seed-" + std::to_string(p.seed);
+    p.replay = fs::path(o.out) / (base + ".replay.json");
+    p.stream = fs::path(o.out) / (base + ".frames");
+    p.report = fs::path(o.out) / (base + ".report");
+    plans.push_back(p);
+  }
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  const int jobs = o.jobs > 0 ? o.jobs : std::max(1, static_cast<int>(processors / 2));
+  std::map<pid_t, std::size_t> running;
+  std::size_t next = 0;
+  int broken = 0;
+  std::cout << "soak: " << plans.size() << " seeds, " << o.minutes << " minutes of game time each, "
+            << jobs << " at a time\n"
+            << std::flush;
+  while (next < plans.size() || !running.empty()) {
+    while (next < plans.size() && static_cast<int>(running.size()) < jobs) {
+      const pid_t pid = fork();
+      if (pid < 0) {
+        std::cerr << "soak: cannot start a child process\n";
+        return 2;
+      }
+      if (pid == 0) _exit(runSeed(o, plans[next]));
+      running[pid] = next++;
+    }
+    int status = 0;
+    rusage usage{};
+    const pid_t done = wait4(-1, &status, 0, &usage);
+    if (done < 0) break;
+    const auto it = running.find(done);
+    if (it == running.end()) continue;
+    const Outcome out = collect(plans[it->second], status, usage);
+    running.erase(it);
+    if (!out.ok) ++broken;
+    std::cout << (out.ok ? "  " : "FAIL ") << out.line << "\n" << std::flush;
+  }
+  if (broken > 0) {
+    std::cout << "soak: " << broken << " of " << plans.size()
+              << " seeds broke an invariant; replay one with: mainspring --headless --replay "
+                 "FILE --dump state.json\n";
+    return 1;
+  }
+  std::cout << "soak: every invariant held for all " << plans.size() << " seeds\n";
+  return 0;
+}
+
+}  // namespace
+}  // namespace ms::soak
+
+int main(int argc, char** argv) {
+  ms::soak::Options o;
+  CLI::App app{"Soak runs: autopilot plus random input, invariants checked after every frame."};
+  app.add_option("--seeds", o.seeds, "number of seeds")->check(CLI::PositiveNumber);
+  app.add_option("--first-seed", o.firstSeed, "first seed");
+  app.add_option("--minutes", o.minutes, "minutes of game time per seed")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--scene", o.scenes, "scene to play (repeat for several; seeds take turns)");
+  app.add_option("--out", o.out, "folder for replay files");
+  app.add_option("--scenes", o.scenesDir, "folder of the scene files");
+  app.add_option("--max-objects", o.maxObjects, "bound of the object count");
+  app.add_option("--jobs", o.jobs, "seeds run at once (default: half the processors)");
+  CLI11_PARSE(app, argc, argv);
+  if (o.scenes.empty()) o.scenes = {"Level_1"};
+  return ms::soak::soak(o);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// What a run shows and plays: the sprite and clip libraries, the window or a software frame
+// for screenshots, the scene renderer and the audio backend, wired into one Game.
+
+#include <memory>
+#include <string>
+
+#include "platform/game.h"
+#include "platform/media/audio.h"
+#include "platform/media/clips.h"
+#include "platform/media/scene_renderer.h"
+#include "platform/media/software_frame.h"
+#include "platform/media/sprite_library.h"
+#include "platform/media/window.h"
+
+namespace ms {
+
+class Presentation {
+ public:
+  /// Loads sprites/ and clips/ of the scenes folder; returns "" or an error naming the file.
+  std::string load(const std::string& scenesDir);
+  /// Opens the window (w x h, fullscreen), the renderer and real sound (silent when no device
+  /// opens). Returns "" or an error.
+  std::string openWindow(Game& game, int w, int h, bool fullscreen);
+  /// Headless: silent sound; with a screenshot, a software frame of w x h that follows every
+  /// frame (particles, poses) and draws only when asked.
+  std::string openHeadless(Game& game, bool screenshots, int w = 1280, int h = 720);
+  /// Draws the current state into the software frame and writes it as a PNG.
+  bool screenshot(Game& game, const std::string& path, std::string& error);
+
+  Window* window() { return window_.get(); }
+  SceneRenderer* renderer() { return renderer_.get(); }
+
+ private:
+  std::string makeRenderer(Game& game, SDL_Renderer* target);
+
+  SpriteLibrary sprites_;
+  ClipLibrary clips_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<SoftwareFrame> frame_;
+  std::unique_ptr<SceneRenderer> renderer_;
+};
+
+}  // namespace ms

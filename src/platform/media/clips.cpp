@@ -1,0 +1,398 @@
+#include "platform/media/clips.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <sstream>
+
+namespace ms {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr double kTau = 2 * std::numbers::pi;
+
+std::string fail(const std::string& file, const std::string& path, const std::string& message) {
+  return file + ": " + path + ": " + message;
+}
+
+// Parses "C5", "F#4+A4", "C5>G5" into start and end frequencies.
+bool parsePitch(std::string_view text, NoteDef& note) {
+  note.from.clear();
+  note.to.clear();
+  if (text == "r" || text == "R" || text == "-") return true;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t plus = text.find('+', start);
+    const std::string_view part =
+        text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
+    const std::size_t arrow = part.find('>');
+    float a = 0;
+    float b = 0;
+    if (arrow == std::string_view::npos) {
+      if (!noteFrequency(part, a)) return false;
+      b = a;
+    } else if (!noteFrequency(part.substr(0, arrow), a) ||
+               !noteFrequency(part.substr(arrow + 1), b)) {
+      return false;
+    }
+    note.from.push_back(a);
+    note.to.push_back(b);
+    if (plus == std::string_view::npos) break;
+    start = plus + 1;
+  }
+  return !note.from.empty();
+}
+
+// Naive waves alias badly on high notes; this smooths each jump over one sample (polyBLEP).
+double blep(double t, double dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0;
+  }
+  if (t > 1.0 - dt) {
+    t = (t - 1.0) / dt;
+    return t * t + t + t + 1.0;
+  }
+  return 0.0;
+}
+
+double envelope(const VoiceDef& v, double t, double length) {
+  // Attack and decay while the note is held, then release from the level it reached.
+  auto held = [&](double s) {
+    if (s < v.attack) return v.attack > 0 ? s / v.attack : 1.0;
+    s -= v.attack;
+    if (s < v.decay) return 1.0 - (1.0 - v.sustain) * (v.decay > 0 ? s / v.decay : 1.0);
+    return static_cast<double>(v.sustain);
+  };
+  if (t < length) return held(t);
+  const double r = t - length;
+  if (r >= v.release || v.release <= 0) return 0.0;
+  return held(length) * (1.0 - r / v.release);
+}
+
+void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wrap,
+                 std::uint32_t& noiseState) {
+  const double dt = 1.0 / rate;
+  double start = 0;
+  const std::size_t total = out.size();
+  for (const NoteDef& note : v.notes) {
+    const double length = note.length;
+    if (!note.from.empty()) {
+      const std::size_t first = static_cast<std::size_t>(std::llround(start * rate));
+      const std::size_t count = static_cast<std::size_t>(std::ceil((length + v.release) * rate));
+      for (std::size_t k = 0; k < note.from.size(); ++k) {
+        double phase = 0;
+        double noiseValue = 0;
+        const double f0 = note.from[k];
+        const double f1 = note.to[k];
+        for (std::size_t i = 0; i < count; ++i) {
+          const double t = static_cast<double>(i) * dt;
+          const double env = envelope(v, t, length);
+          if (env <= 0 && t > length) break;
+          const double u = length > 0 ? std::min(1.0, t / length) : 1.0;
+          double f = f0 == f1 ? f0 : f0 * std::pow(f1 / f0, u);
+          if (v.vibratoRate > 0) {
+            f *= std::pow(2.0, v.vibratoDepth / 12.0 * std::sin(kTau * v.vibratoRate * t));
+          }
+          const double step = std::min(0.5, f * dt);
+          double s = 0;
+          switch (v.wave) {
+            case VoiceDef::Wave::Sine:
+              s = std::sin(kTau * phase);
+              break;
+            case VoiceDef::Wave::Triangle:
+              s = 4.0 * std::abs(phase - 0.5) - 1.0;
+              break;
+            case VoiceDef::Wave::Saw:
+              s = 2.0 * phase - 1.0 - blep(phase, step);
+              break;
+            case VoiceDef::Wave::Square: {
+              const double duty = v.duty;
+              s = phase < duty ? 1.0 : -1.0;
+              s += blep(phase, step);
+              s -= blep(std::fmod(phase + 1.0 - duty, 1.0), step);
+              break;
+            }
+            case VoiceDef::Wave::Noise:
+              break;
+          }
+          double next = phase + step;
+          if (v.wave == VoiceDef::Wave::Noise) {
+            // A new random level every period of the pitch: higher pitches sound brighter.
+            if (next >= 1.0 || i == 0) {
+              noiseState = noiseState * 1664525u + 1013904223u;
+              noiseValue = static_cast<double>(noiseState >> 8) / static_cast<double>(1u << 24) * 2 - 1;
+            }
+            s = noiseValue;
+          }
+          phase = next - std::floor(next);
+          std::size_t at = first + i;
+          if (at >= total) {
+            if (!wrap || total == 0) break;
+            at %= total;
+          }
+          out[at] += s * env * note.velocity * v.volume;
+        }
+      }
+    }
+    start += length;
+  }
+}
+
+}  // namespace
+
+float VoiceDef::length() const {
+  float sum = 0;
+  for (const NoteDef& n : notes) sum += n.length;
+  return sum;
+}
+
+double ClipDef::duration() const {
+  double longest = 0;
+  for (const VoiceDef& v : voices) {
+    double d = v.length();
+    if (!loop && !v.notes.empty() && !v.notes.back().from.empty()) d += v.release;
+    longest = std::max(longest, d);
+  }
+  return longest;
+}
+
+bool noteFrequency(std::string_view name, float& hz) {
+  if (name.size() < 2) return false;
+  static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  if (letter < 'A' || letter > 'G') return false;
+  int semitone = kSemitone[letter - 'A'];
+  std::size_t i = 1;
+  if (name[i] == '#') {
+    ++semitone, ++i;
+  } else if (name[i] == 'b') {
+    --semitone, ++i;
+  }
+  if (i >= name.size()) return false;
+  int octave = 0;
+  bool negative = false;
+  if (name[i] == '-') negative = true, ++i;
+  if (i >= name.size()) return false;
+  for (; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    octave = octave * 10 + (name[i] - '0');
+  }
+  if (negative) octave = -octave;
+  if (octave > 10) return false;
+  const int midi = 12 * (octave + 1) + semitone;
+  hz = static_cast<float>(440.0 * std::pow(2.0, (midi - 69) / 12.0));
+  return true;
+}
+
+std::vector<float> synthesise(const ClipDef& clip, int rate) {
+  const std::size_t total = static_cast<std::size_t>(std::llround(clip.duration() * rate));
+  std::vector<double> mix(total, 0.0);
+  std::uint32_t noiseState = 0x1234567u;
+  for (const VoiceDef& v : clip.voices) renderVoice(v, rate, mix, clip.loop, noiseState);
+  std::vector<float> out(total);
+  for (std::size_t i = 0; i < total; ++i) {
+    // A soft limit keeps chords from clipping harshly.
+    const double x = mix[i] * clip.volume;
+    out[i] = static_cast<float>(std::abs(x) < 0.8 ? x : std::tanh(x));
+  }
+  return out;
+}
+
+// ---- loading ----
+
+namespace {
+
+bool readVoice(const json& j, const std::string& file, const std::string& path, float bpm,
+               VoiceDef& v, std::string& error) {
+  if (!j.is_object()) return error = fail(file, path, "expected a voice object"), false;
+  int octave = 0;
+  if (j.contains("bpm")) {
+    if (!j["bpm"].is_number() || j["bpm"].get<float>() <= 0) {
+      return error = fail(file, path + "/bpm", "expected a number > 0"), false;
+    }
+    bpm = j["bpm"].get<float>();
+  }
+  if (j.contains("octave")) {
+    if (!j["octave"].is_number_integer()) {
+      return error = fail(file, path + "/octave", "expected an integer"), false;
+    }
+    octave = j["octave"].get<int>();
+  }
+  auto number = [&](const json& x, const std::string& p, float lo, float hi, float& out) {
+    if (!x.is_number() || x.get<float>() < lo || x.get<float>() > hi) {
+      error = fail(file, p, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+      return false;
+    }
+    out = x.get<float>();
+    return true;
+  };
+  for (const auto& [key, x] : j.items()) {
+    const std::string p = path + "/" + key;
+    if (key == "wave") {
+      static const std::map<std::string, VoiceDef::Wave> waves{{"square", VoiceDef::Wave::Square},
+                                                               {"triangle", VoiceDef::Wave::Triangle},
+                                                               {"sine", VoiceDef::Wave::Sine},
+                                                               {"noise", VoiceDef::Wave::Noise},
+                                                               {"saw", VoiceDef::Wave::Saw}};
+      auto it = x.is_string() ? waves.find(x.get<std::string>()) : waves.end();
+      if (it == waves.end()) return error = fail(file, p, "expected square, triangle, sine, noise or saw"), false;
+      v.wave = it->second;
+    } else if (key == "notes") {
+      if (!x.is_array()) return error = fail(file, p, "expected a list of [pitch, length]"), false;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        const json& n = x[i];
+        const std::string np = p + "/" + std::to_string(i);
+        if (!n.is_array() || n.size() < 2 || n.size() > 3 || !n[0].is_string() || !n[1].is_number()) {
+          return error = fail(file, np, "expected [pitch, length] or [pitch, length, velocity]"), false;
+        }
+        NoteDef note;
+        if (!parsePitch(n[0].get<std::string>(), note)) {
+          return error = fail(file, np + "/0", "not a pitch (\"C5\", \"F#4\", \"r\", \"C4+E4\", \"C5>G5\")"), false;
+        }
+        const float factor = std::pow(2.0f, static_cast<float>(octave));
+        for (float& f : note.from) f *= factor;
+        for (float& f : note.to) f *= factor;
+        const float len = n[1].get<float>();
+        if (len < 0) return error = fail(file, np + "/1", "expected a length >= 0"), false;
+        note.length = bpm > 0 ? len * 60.0f / bpm : len;
+        if (n.size() == 3 && !number(n[2], np + "/2", 0, 1, note.velocity)) return false;
+        v.notes.push_back(std::move(note));
+      }
+    } else if (key == "envelope") {
+      if (!x.is_object()) return error = fail(file, p, "expected {attack, decay, sustain, release}"), false;
+      for (const auto& [ek, ev] : x.items()) {
+        const std::string ep = p + "/" + ek;
+        bool ok = true;
+        if (ek == "attack") {
+          ok = number(ev, ep, 0, 10, v.attack);
+        } else if (ek == "decay") {
+          ok = number(ev, ep, 0, 10, v.decay);
+        } else if (ek == "sustain") {
+          ok = number(ev, ep, 0, 1, v.sustain);
+        } else if (ek == "release") {
+          ok = number(ev, ep, 0, 10, v.release);
+        } else {
+          return error = fail(file, ep, "unknown key"), false;
+        }
+        if (!ok) return false;
+      }
+    } else if (key == "volume") {
+      if (!number(x, p, 0, 1, v.volume)) return false;
+    } else if (key == "duty") {
+      if (!number(x, p, 0.05f, 0.95f, v.duty)) return false;
+    } else if (key == "vibrato") {
+      if (!x.is_array() || x.size() != 2) return error = fail(file, p, "expected [hz, semitones]"), false;
+      if (!number(x[0], p + "/0", 0, 50, v.vibratoRate) || !number(x[1], p + "/1", 0, 12, v.vibratoDepth)) {
+        return false;
+      }
+    } else if (key != "bpm" && key != "octave" && key != "comment") {
+      return error = fail(file, p, "unknown key"), false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ClipLibrary::loadDirectory(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return dir + ": not a folder";
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    if (!in) return f.string() + ": cannot be read";
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string error = loadText(buffer.str(), f.string());
+    if (!error.empty()) return error;
+  }
+  return "";
+}
+
+std::string ClipLibrary::loadText(const std::string& text, const std::string& file) {
+  json root = json::parse(text, nullptr, false);
+  if (root.is_discarded()) return file + ": not valid JSON";
+  if (!root.is_object()) return file + ": expected an object";
+  std::string error;
+  for (const auto& [key, clips] : root.items()) {
+    if (key == "comment") continue;
+    if (key != "clips") return fail(file, "/" + key, "unknown key");
+    if (!clips.is_object()) return fail(file, "/clips", "expected an object of clips");
+    for (const auto& [name, cj] : clips.items()) {
+      const std::string path = "/clips/" + name;
+      if (clips_.count(name)) return fail(file, path, "clip defined twice");
+      if (!cj.is_object()) return fail(file, path, "expected a clip object");
+      ClipDef clip;
+      clip.name = name;
+      float bpm = 0;
+      if (cj.contains("bpm")) {
+        if (!cj["bpm"].is_number() || cj["bpm"].get<float>() <= 0) return fail(file, path + "/bpm", "expected a number > 0");
+        bpm = cj["bpm"].get<float>();
+      }
+      if (cj.contains("volume")) {
+        if (!cj["volume"].is_number() || cj["volume"].get<float>() < 0 || cj["volume"].get<float>() > 1) {
+          return fail(file, path + "/volume", "expected a number from 0 to 1");
+        }
+        clip.volume = cj["volume"].get<float>();
+      }
+      if (cj.contains("loop")) {
+        if (!cj["loop"].is_boolean()) return fail(file, path + "/loop", "expected true or false");
+        clip.loop = cj["loop"].get<bool>();
+      }
+      if (cj.contains("tracks")) {
+        const json& tracks = cj["tracks"];
+        if (!tracks.is_array() || tracks.empty()) return fail(file, path + "/tracks", "expected a list of voices");
+        for (const auto& [key, x] : cj.items()) {
+          if (key != "tracks" && key != "bpm" && key != "volume" && key != "loop" && key != "comment") {
+            return fail(file, path + "/" + key, "unknown key (a clip with tracks takes bpm, volume, loop)");
+          }
+        }
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+          VoiceDef v;
+          if (!readVoice(tracks[i], file, path + "/tracks/" + std::to_string(i), bpm, v, error)) return error;
+          clip.voices.push_back(std::move(v));
+        }
+      } else {
+        json voice = cj;
+        voice.erase("volume");
+        voice.erase("loop");
+        VoiceDef v;
+        if (!readVoice(voice, file, path, bpm, v, error)) return error;
+        clip.voices.push_back(std::move(v));
+      }
+      if (clip.duration() <= 0) return fail(file, path, "the clip has no length");
+      clips_.emplace(name, std::move(clip));
+    }
+  }
+  return "";
+}
+
+const ClipDef* ClipLibrary::find(std::string_view name) const {
+  auto it = clips_.find(name);
+  return it == clips_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ClipLibrary::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, c] : clips_) out.push_back(name);
+  return out;
+}
+
+double ClipLibrary::duration(std::string_view name) const {
+  const ClipDef* c = find(name);
+  return c ? c->duration() : -1.0;
+}
+
+}  // namespace ms

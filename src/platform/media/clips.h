@@ -1,0 +1,94 @@
+#pragma once
+// The clip library: sound clips synthesised at start-up from note lists in scenes/clips/*.json.
+//
+// A file:
+//   { "clips": { NAME: CLIP, ... } }            names are unique across all files
+//
+// CLIP: one voice, or several voices played together:
+//   { VOICE keys..., "volume": v, "loop": bool }
+//   { "tracks": [VOICE, ...], "bpm": b, "volume": v, "loop": bool }
+//   "volume" (0..1, default 0.5) scales the whole clip. "loop": true marks music that is
+//   played looping: the tail of the last notes wraps round to the start so the seam is clean.
+//   A clip-level "bpm" is the default of its tracks.
+//
+// VOICE:
+//   "wave": "square" | "triangle" | "sine" | "noise" | "saw"     (default "square")
+//   "notes": [NOTE, ...]    played one after another
+//   "bpm": b                lengths are beats at this tempo; without it lengths are seconds
+//   "envelope": {"attack": s, "decay": s, "sustain": 0..1, "release": s} per note
+//                           (default 0.005, 0.06, 0.7, 0.05); the release follows the note's
+//                           length and overlaps what comes next
+//   "volume": 0..1          this voice's level (default 1)
+//   "duty": 0.05..0.95      square wave duty cycle (default 0.5)
+//   "vibrato": [hz, semitones]   a slow pitch wobble (default none)
+//   "octave": n             shifts every note by n octaves (default 0)
+//
+// NOTE: [PITCH, LENGTH] or [PITCH, LENGTH, VELOCITY 0..1]
+//   PITCH: a name and octave, "C4".."B8", with "#" or "b" ("F#5", "Bb3"); "r" is a rest;
+//   "C5>G5" slides from the first pitch to the second over the note; "C4+E4+G4" is a chord.
+//   For "noise", the pitch sets how bright the noise is.
+// The length of a clip is the sum of its longest voice's note lengths, plus the last
+// release unless it loops.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ms {
+
+struct NoteDef {
+  std::vector<float> from;  ///< frequencies (Hz) at the start; empty for a rest
+  std::vector<float> to;    ///< frequencies at the end (a slide), same count as from
+  float length = 0;         ///< seconds
+  float velocity = 1;
+};
+
+struct VoiceDef {
+  enum class Wave { Square, Triangle, Sine, Noise, Saw };
+  Wave wave = Wave::Square;
+  std::vector<NoteDef> notes;
+  float attack = 0.005f;
+  float decay = 0.06f;
+  float sustain = 0.7f;
+  float release = 0.05f;
+  float volume = 1;
+  float duty = 0.5f;
+  float vibratoRate = 0;
+  float vibratoDepth = 0;
+  /// Seconds from the first note's start to the last note's end.
+  float length() const;
+};
+
+struct ClipDef {
+  std::string name;
+  std::vector<VoiceDef> voices;
+  float volume = 0.5f;
+  bool loop = false;
+  /// Seconds of sound: the longest voice, plus its release unless the clip loops.
+  double duration() const;
+};
+
+class ClipLibrary {
+ public:
+  /// Reads every *.json file of the folder. Returns "" or an error naming file and JSON path.
+  std::string loadDirectory(const std::string& dir);
+  std::string loadText(const std::string& text, const std::string& fileLabel);
+
+  const ClipDef* find(std::string_view name) const;
+  std::vector<std::string> names() const;
+  /// The clip's duration in seconds, or -1 for an unknown name.
+  double duration(std::string_view name) const;
+
+ private:
+  std::map<std::string, ClipDef, std::less<>> clips_;
+};
+
+/// The frequency of a pitch name ("A4" is 440 Hz); false when it is not one.
+bool noteFrequency(std::string_view name, float& hz);
+
+/// The clip's samples, mono, in -1..1, at `rate` samples per second; exactly
+/// round(duration * rate) samples long.
+std::vector<float> synthesise(const ClipDef& clip, int rate = 44100);
+
+}  // namespace ms

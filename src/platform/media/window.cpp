@@ -1,0 +1,196 @@
+#include "platform/media/window.h"
+
+#include <algorithm>
+
+#include "platform/media/scene_renderer.h"
+
+namespace ms {
+
+Window::~Window() {
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::open(int w, int h, bool fullscreen, std::string& error, const char* title) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return false;
+  }
+  videoStarted_ = true;
+  // Touch is read from finger events; the mouse events SDL makes from touches are skipped.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(64, w),
+                             std::max(64, h), flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot make a renderer: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 180);
+  lastCounter_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+bool Window::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::setFullscreen(bool on) {
+  if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::setSuspended(bool s) {
+  if (s == suspended_) return;
+  suspended_ = s;
+  if (!s) lastCounter_ = SDL_GetPerformanceCounter();
+  if (onSuspendChanged) onSuspendChanged(s);
+}
+
+float Window::frameSeconds() {
+  const std::uint64_t now = SDL_GetPerformanceCounter();
+  const double seconds = static_cast<double>(now - lastCounter_) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  return static_cast<float>(std::clamp(seconds, 0.0, 1.0 / 3.0));
+}
+
+void Window::pointerAt(Game& game, float x, float y) {
+  // Window coordinates to renderer pixels (they differ on high-density screens).
+  int ww = 1, wh = 1, rw = 1, rh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &rw, &rh);
+  pointerX_ = x * static_cast<float>(rw) / static_cast<float>(std::max(1, ww));
+  pointerY_ = y * static_cast<float>(rh) / static_cast<float>(std::max(1, wh));
+  havePointer_ = true;
+  updatePointer(game);
+}
+
+void Window::updatePointer(Game& game) {
+  if (!havePointer_ || !scene_) return;
+  scene_->pointerPixels = {pointerX_, pointerY_};
+  scene_->hasPointerPixels = true;
+  game.input().setPointer(scene_->screenToWorld(game, {pointerX_, pointerY_}));
+}
+
+bool Window::pumpEvents(Game& game) {
+  Input& in = game.input();
+  bool running = true;
+  SDL_Event e;
+  bool first = true;
+  while (true) {
+    int got = 0;
+    if (first && suspended_) {
+      got = SDL_WaitEventTimeout(&e, 100);
+    } else {
+      got = SDL_PollEvent(&e);
+    }
+    first = false;
+    if (!got) break;
+    switch (e.type) {
+      case SDL_QUIT:
+        running = false;
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERBACKGROUND:
+        setSuspended(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        setSuspended(false);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_MINIMIZED:
+            setSuspended(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_RESTORED:
+            setSuspended(false);
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            running = false;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        if (down && e.key.repeat) break;
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (down && k == SDLK_F11) setFullscreen(!fullscreen());
+        if (down && k == SDLK_F3 && scene_) scene_->debugOverlay = !scene_->debugOverlay;
+        Key key = Key::Space;
+        if (k == SDLK_SPACE) {
+          key = Key::Space;
+        } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+          key = Key::Escape;
+        } else if (k == SDLK_r) {
+          key = Key::R;
+        } else {
+          break;
+        }
+        if (down) {
+          in.keyDown(key);
+        } else {
+          in.keyUp(key);
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) pointerAt(game, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        pointerAt(game, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          in.keyDown(Key::Mouse0);
+        } else {
+          in.keyUp(Key::Mouse0);
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // The first finger down acts as mouse button 0 until it lifts.
+        if (e.type == SDL_FINGERDOWN && fingerDown_) break;
+        if (e.type != SDL_FINGERDOWN && (!fingerDown_ || e.tfinger.fingerId != finger_)) break;
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        pointerAt(game, e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+        if (e.type == SDL_FINGERDOWN) {
+          fingerDown_ = true;
+          finger_ = e.tfinger.fingerId;
+          in.keyDown(Key::Mouse0);
+        } else if (e.type == SDL_FINGERUP) {
+          fingerDown_ = false;
+          in.keyUp(Key::Mouse0);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // The camera may have moved since the pointer did.
+  updatePointer(game);
+  return running;
+}
+
+void Window::present() {
+  if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+}  // namespace ms

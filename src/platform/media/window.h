@@ -1,0 +1,76 @@
+#pragma once
+// The game window: an SDL2 window with a vsynced renderer, resizable, fullscreen on request
+// (F11 toggles it). It feeds ms::Input: Space, Escape (also the Android back key), R, mouse
+// button 0 and touch (which acts as mouse button 0), and the pointer's world position through
+// the scene renderer's camera. F3 toggles the renderer's debug overlay.
+//
+// Focus loss and going to the background suspend the game: suspended() turns true and the
+// caller stops the frame loop and the sound and saves the store until it turns false again.
+// Closing the window ends pumpEvents() with false.
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/game.h"
+
+namespace ms {
+
+class SceneRenderer;
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Opens a w x h window (desktop fullscreen when asked) with a vsynced renderer, falling
+  /// back to the software renderer. Returns false with error set when SDL video cannot start.
+  bool open(int w, int h, bool fullscreen, std::string& error, const char* title = "Mainspring");
+  SDL_Renderer* renderer() const { return renderer_; }
+  SDL_Window* window() const { return window_; }
+
+  /// The renderer whose camera turns pixels into world positions (and whose debug overlay
+  /// F3 toggles). Set it before the first pumpEvents().
+  void attach(SceneRenderer* scene) { scene_ = scene; }
+
+  /// Reads pending events into game.input() (call after game.input().beginFrame()). Returns
+  /// false when the player closed the window. While suspended it waits for events (up to
+  /// 100 ms) instead of spinning.
+  bool pumpEvents(Game& game);
+  /// Shows the frame drawn into renderer().
+  void present();
+
+  /// True between focus loss / going to the background and the return.
+  bool suspended() const { return suspended_; }
+  /// Called with true when the game is suspended and false when it resumes.
+  std::function<void(bool suspended)> onSuspendChanged;
+
+  /// Real seconds since the previous call, clamped to 1/3 s; time spent suspended does not
+  /// count, so the game resumes with no jump.
+  float frameSeconds();
+
+  bool fullscreen() const;
+  void setFullscreen(bool on);
+
+ private:
+  void setSuspended(bool s);
+  void pointerAt(Game& game, float x, float y);
+  void updatePointer(Game& game);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SceneRenderer* scene_ = nullptr;
+  bool suspended_ = false;
+  bool videoStarted_ = false;
+  bool havePointer_ = false;
+  float pointerX_ = 0;
+  float pointerY_ = 0;
+  SDL_FingerID finger_ = 0;
+  bool fingerDown_ = false;
+  std::uint64_t lastCounter_ = 0;
+};
+
+}  // namespace ms

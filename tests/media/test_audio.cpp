@@ -1,0 +1,204 @@
+// Sound: clip files and synthesis, the silent backend's bookkeeping, and real mixing through
+// SDL2_mixer on the dummy driver.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/media/audio.h"
+
+namespace ms {
+namespace {
+
+ClipLibrary clipsFrom(const std::string& text) {
+  ClipLibrary lib;
+  EXPECT_EQ(lib.loadText(text, "test.json"), "");
+  return lib;
+}
+
+TEST(Clips, NoteNamesGiveEqualTemperedFrequencies) {
+  struct Case {
+    const char* name;
+    float hz;
+  };
+  for (const Case c : {Case{"A4", 440}, Case{"A5", 880}, Case{"C4", 261.626f}, Case{"Bb3", 233.082f},
+                       Case{"F#5", 739.989f}, Case{"c6", 1046.502f}}) {
+    float hz = 0;
+    ASSERT_TRUE(noteFrequency(c.name, hz)) << c.name;
+    EXPECT_NEAR(hz, c.hz, 0.01f) << c.name;
+  }
+  for (const char* bad : {"H4", "A", "A#", "Ax4", ""}) {
+    float hz = 0;
+    EXPECT_FALSE(noteFrequency(bad, hz)) << bad;
+  }
+}
+
+TEST(Clips, LengthIsTheNotesPlusTheLastRelease) {
+  const ClipLibrary lib = clipsFrom(R"({"clips": {
+    "seconds": {"wave": "square", "notes": [["C5", 0.1], ["r", 0.05], ["E5", 0.2]],
+                "envelope": {"attack": 0.01, "decay": 0.02, "sustain": 0.5, "release": 0.05}},
+    "beats": {"wave": "sine", "bpm": 120, "notes": [["C4", 1], ["D4", 0.5]],
+              "envelope": {"release": 0.1}},
+    "endsOnRest": {"wave": "triangle", "notes": [["C4", 0.1], ["r", 0.2]]},
+    "looped": {"loop": true, "bpm": 60, "tracks": [
+      {"wave": "square", "notes": [["C4", 1], ["E4", 1]], "envelope": {"release": 0.3}},
+      {"wave": "noise", "notes": [["C8", 0.5], ["r", 1.5]]}]}}})");
+  struct Case {
+    const char* name;
+    double seconds;
+  };
+  for (const Case c : {Case{"seconds", 0.4}, Case{"beats", 0.85}, Case{"endsOnRest", 0.3},
+                       Case{"looped", 2.0}}) {
+    EXPECT_NEAR(lib.duration(c.name), c.seconds, 1e-6) << c.name;
+    const std::vector<float> samples = synthesise(*lib.find(c.name), 44100);
+    EXPECT_EQ(samples.size(), static_cast<std::size_t>(std::llround(c.seconds * 44100))) << c.name;
+  }
+  EXPECT_EQ(lib.duration("nothing"), -1);
+}
+
+TEST(Clips, SynthesisSoundsWhereTheNotesAreAndStaysInRange) {
+  const ClipLibrary lib = clipsFrom(R"({"clips": {"c": {"wave": "square", "volume": 1,
+      "notes": [["A4", 0.1], ["r", 0.1], ["A4+E5", 0.1]], "envelope": {"release": 0.01}}}})");
+  const std::vector<float> s = synthesise(*lib.find("c"), 10000);
+  auto energy = [&](double from, double to) {
+    double e = 0;
+    for (std::size_t i = static_cast<std::size_t>(from * 10000); i < static_cast<std::size_t>(to * 10000); ++i) {
+      e += s[i] * s[i];
+    }
+    return e;
+  };
+  EXPECT_GT(energy(0.01, 0.09), 10);
+  EXPECT_LT(energy(0.12, 0.19), 1e-6);  // the rest is silent once the release is over
+  EXPECT_GT(energy(0.21, 0.29), 10);
+  for (float v : s) ASSERT_LE(std::abs(v), 1.0f);
+}
+
+TEST(Clips, BadClipFilesNameThePath) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"clips": {"a": {"wave": "organ", "notes": [["C4", 1]]}}})", "/clips/a/wave: expected square"},
+      {R"({"clips": {"a": {"notes": [["Q4", 1]]}}})", "/clips/a/notes/0/0: not a pitch"},
+      {R"({"clips": {"a": {"notes": [["C4"]]}}})", "/clips/a/notes/0: expected [pitch, length]"},
+      {R"({"clips": {"a": {"notes": [["C4", 1]], "envelope": {"sustain": 2}}}})", "/clips/a/envelope/sustain"},
+      {R"({"clips": {"a": {"notes": [["C4", 1]], "tempo": 3}}})", "/clips/a/tempo: unknown key"},
+      {R"({"clips": {"a": {"notes": []}}})", "/clips/a: the clip has no length"},
+      {R"({"sounds": {}})", "/sounds: unknown key"}};
+  for (const Case& c : cases) {
+    ClipLibrary lib;
+    const std::string error = lib.loadText(c.text, "test.json");
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+TEST(Clips, ShippedClipsLoadWithTheirLengths) {
+  ClipLibrary lib;
+  ASSERT_EQ(lib.loadDirectory(MS_SOURCE_DIR "/scenes/clips"), "");
+  for (const char* name : {"defeat", "jump", "key", "element", "set_complete", "click", "hover"}) {
+    ASSERT_NE(lib.find(name), nullptr) << name;
+    EXPECT_FALSE(lib.find(name)->loop) << name;
+    EXPECT_LT(lib.duration(name), 3.5) << name;
+  }
+  for (const char* name : {"music_menu", "music_level_1"}) {
+    ASSERT_NE(lib.find(name), nullptr) << name;
+    EXPECT_TRUE(lib.find(name)->loop) << name;
+    EXPECT_GE(lib.duration(name), 8) << name;
+    EXPECT_LE(lib.duration(name), 16) << name;
+  }
+}
+
+class SilentAudioTest : public ::testing::Test {
+ protected:
+  ClipLibrary lib = clipsFrom(R"({"clips": {
+      "blip": {"notes": [["C5", 0.2]], "envelope": {"release": 0.05}},
+      "song": {"loop": true, "notes": [["C4", 1], ["G4", 1]]}}})");
+  SilentAudio audio{lib};
+};
+
+TEST_F(SilentAudioTest, KeepsEachVoicesClipVolumeAndState) {
+  const int a = audio.play("blip", 0.3f, false);
+  const int b = audio.play("song", 0.8f, true);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(audio.clip(a), "blip");
+  EXPECT_FLOAT_EQ(audio.volume(a), 0.3f);
+  EXPECT_TRUE(audio.looping(b));
+  EXPECT_TRUE(audio.playing(a));
+  audio.setVolume(b, 1.7f);  // clamped to 0..1
+  EXPECT_FLOAT_EQ(audio.volume(b), 1.0f);
+  audio.stop(b);
+  EXPECT_FALSE(audio.playing(b));
+  EXPECT_EQ(audio.play("unknown", 1, false), -1);
+  EXPECT_FALSE(audio.playing(-1));
+  EXPECT_FALSE(audio.playing(99));
+}
+
+TEST_F(SilentAudioTest, OneShotEndsAfterItsDurationLoopsNever) {
+  const int shot = audio.play("blip", 1, false);  // 0.25 s with its release
+  const int song = audio.play("song", 1, true);
+  for (int i = 0; i < 14; ++i) audio.update(1.0 / 60);  // 0.233 s
+  EXPECT_TRUE(audio.playing(shot));
+  audio.suspend(true);
+  audio.update(5);  // time in the background does not count
+  EXPECT_TRUE(audio.playing(shot));
+  audio.suspend(false);
+  audio.update(0.02);
+  EXPECT_FALSE(audio.playing(shot));
+  audio.update(60);
+  EXPECT_TRUE(audio.playing(song));
+}
+
+TEST(MixerAudio, PostMixHearsAPlayedClipOnTheDummyDriver) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ClipLibrary lib = clipsFrom(R"({"clips": {"tone": {"wave": "square", "volume": 0.8,
+                                  "notes": [["A4", 0.5]]}}})");
+  std::string error;
+  std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
+  if (!audio) GTEST_SKIP() << "no audio device: " << error;
+  std::atomic<int> loudest{0};
+  Mix_SetPostMix(
+      [](void* user, Uint8* stream, int len) {
+        auto* peak = static_cast<std::atomic<int>*>(user);
+        const auto* s = reinterpret_cast<const Sint16*>(stream);
+        for (int i = 0; i < len / 2; ++i) {
+          const int v = std::abs(static_cast<int>(s[i]));
+          if (v > *peak) *peak = v;
+        }
+      },
+      &loudest);
+  // Nothing plays yet: the mix is silent.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(loudest.load(), 0);
+  const int voice = audio->play("tone", 1, false);
+  ASSERT_GE(voice, 0);
+  EXPECT_TRUE(audio->playing(voice));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (loudest.load() < 1000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Mix_SetPostMix(nullptr, nullptr);
+  EXPECT_GE(loudest.load(), 1000);
+  EXPECT_EQ(audio->play("unknown", 1, false), -1);
+  audio->stop(voice);
+  EXPECT_FALSE(audio->playing(voice));
+}
+
+TEST(OpenAudio, HeadlessIsSilentWithoutTryingADevice) {
+  ClipLibrary lib = clipsFrom(R"({"clips": {"tone": {"notes": [["A4", 0.5]]}}})");
+  Log log;
+  std::unique_ptr<AudioBackend> audio = openAudio(lib, log, true);
+  ASSERT_NE(dynamic_cast<SilentAudio*>(audio.get()), nullptr);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+}  // namespace
+}  // namespace ms
