@@ -299,9 +299,9 @@ class Simulation {
         }
       }
       vy += runner_.gravity * kDt;
-      // Across: a wall stops the runner, which would then push against it for good.
+      // Across: a wall ahead stops the runner, which would then push against it for good.
       const float nx = x + runner_.speed * kDt;
-      if (blocked(shapeAt(nx, y))) return failed(out, step);
+      if (blocked(shapeAt(x, y), shapeAt(nx, y))) return failed(out, step);
       x = nx;
       // Up and down: landings and ceilings.
       const Box before = shapeAt(x, y);
@@ -311,6 +311,12 @@ class Simulation {
         const Box now = shapeAt(x, y);
         if (now.x0 >= s.x1 - 0.01f || s.x0 + 0.01f >= now.x1) continue;
         if (vy <= 0 && s.y1 <= before.y0 + kStepOver && s.y1 > now.y0) {
+          if (s.x1 <= x - kFoot || s.x0 >= x + kFoot) {
+            // Only the edge of the box is over this ground: walking off it the runner rolls
+            // down past the corner; coming down on it from the air it would catch.
+            if (before.y0 > s.y1 + 0.02f) return failed(out, step);
+            continue;
+          }
           y = s.y1 - runner_.shape.y0;
           vy = 0;
           landed = true;
@@ -319,7 +325,6 @@ class Simulation {
           vy = 0;
         }
       }
-      if (landed && !standing(x, y)) return failed(out, step);  // came down on an edge
       grounded = landed || (vy == 0 && standing(x, y));
       if (landed && jumped && out.landStep < 0) {
         out.landStep = step;
@@ -353,9 +358,11 @@ class Simulation {
     return std::any_of(boxes.begin(), boxes.end(), [&](const Box& o) { return overlaps(b, o); });
   }
 
-  bool blocked(const Box& b) const {
+  // True when moving from `from` to `to` runs into the face of a solid ahead.
+  bool blocked(const Box& from, const Box& to) const {
     for (const Box& s : world_.solids) {
-      if (!overlaps(b, s)) continue;
+      if (!overlaps(to, s) || s.x0 < from.x1 - 0.02f) continue;
+      const Box& b = to;
       if (s.y1 - b.y0 <= kStepOver) continue;  // the ground under the runner
       if (b.y1 - s.y0 <= kStepOver) continue;  // a ceiling it brushes
       return true;

@@ -37,6 +37,10 @@ void creditElement(LevelInterface& level, int index);
 /// A deadly contact: stores the progress values at once (saveDatas), then lostWin().
 void reportDeadlyContact(LevelInterface& level);
 
+// A pickup taken earlier in the frame (by a second collider of the runner, or through a second
+// trigger of the pickup) is still in the scene until the frame ends: a runner reads
+// pickup.removalPending() once at the start of its trigger event and collects nothing when set.
+
 /// Collects `pickup` when its tag is `tag`: credits the key and removes the pickup (at the
 /// end of the frame). Returns true when it was a key of that tag.
 bool collectKey(LevelInterface& level, GameObject& pickup, std::string_view tag, int points);

@@ -27,8 +27,8 @@ TEST(Clips, NoteNamesGiveEqualTemperedFrequencies) {
     const char* name;
     float hz;
   };
-  for (const Case c : {Case{"A4", 440}, Case{"A5", 880}, Case{"C4", 261.626f}, Case{"Bb3", 233.082f},
-                       Case{"F#5", 739.989f}, Case{"c6", 1046.502f}}) {
+  for (const Case c : {Case{"A4", 440}, Case{"A5", 880}, Case{"C4", 261.626f},
+                       Case{"Bb3", 233.082f}, Case{"F#5", 739.989f}, Case{"c6", 1046.502f}}) {
     float hz = 0;
     ASSERT_TRUE(noteFrequency(c.name, hz)) << c.name;
     EXPECT_NEAR(hz, c.hz, 0.01f) << c.name;
@@ -53,8 +53,8 @@ TEST(Clips, LengthIsTheNotesPlusTheLastRelease) {
     const char* name;
     double seconds;
   };
-  for (const Case c : {Case{"seconds", 0.4}, Case{"beats", 0.85}, Case{"endsOnRest", 0.3},
-                       Case{"looped", 2.0}}) {
+  for (const Case c :
+       {Case{"seconds", 0.4}, Case{"beats", 0.85}, Case{"endsOnRest", 0.3}, Case{"looped", 2.0}}) {
     EXPECT_NEAR(lib.duration(c.name), c.seconds, 1e-6) << c.name;
     const std::vector<float> samples = synthesise(*lib.find(c.name), 44100);
     EXPECT_EQ(samples.size(), static_cast<std::size_t>(std::llround(c.seconds * 44100))) << c.name;
@@ -68,7 +68,8 @@ TEST(Clips, SynthesisSoundsWhereTheNotesAreAndStaysInRange) {
   const std::vector<float> s = synthesise(*lib.find("c"), 10000);
   auto energy = [&](double from, double to) {
     double e = 0;
-    for (std::size_t i = static_cast<std::size_t>(from * 10000); i < static_cast<std::size_t>(to * 10000); ++i) {
+    for (std::size_t i = static_cast<std::size_t>(from * 10000);
+         i < static_cast<std::size_t>(to * 10000); ++i) {
       e += s[i] * s[i];
     }
     return e;
@@ -85,10 +86,12 @@ TEST(Clips, BadClipFilesNameThePath) {
     const char* expected;
   };
   const Case cases[] = {
-      {R"({"clips": {"a": {"wave": "organ", "notes": [["C4", 1]]}}})", "/clips/a/wave: expected square"},
+      {R"({"clips": {"a": {"wave": "organ", "notes": [["C4", 1]]}}})",
+       "/clips/a/wave: expected square"},
       {R"({"clips": {"a": {"notes": [["Q4", 1]]}}})", "/clips/a/notes/0/0: not a pitch"},
       {R"({"clips": {"a": {"notes": [["C4"]]}}})", "/clips/a/notes/0: expected [pitch, length]"},
-      {R"({"clips": {"a": {"notes": [["C4", 1]], "envelope": {"sustain": 2}}}})", "/clips/a/envelope/sustain"},
+      {R"({"clips": {"a": {"notes": [["C4", 1]], "envelope": {"sustain": 2}}}})",
+       "/clips/a/envelope/sustain"},
       {R"({"clips": {"a": {"notes": [["C4", 1]], "tempo": 3}}})", "/clips/a/tempo: unknown key"},
       {R"({"clips": {"a": {"notes": []}}})", "/clips/a: the clip has no length"},
       {R"({"sounds": {}})", "/sounds: unknown key"}};

@@ -37,9 +37,9 @@ Rgb rgb(std::uint32_t rgba) {
       std::abs(got.b - want.b) <= tolerance) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b
-                                       << "), want (" << want.r << ", " << want.g << ", "
-                                       << want.b << ")";
+  return ::testing::AssertionFailure()
+         << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
+         << want.g << ", " << want.b << ")";
 }
 
 class RenderTest : public ::testing::Test {
@@ -51,7 +51,8 @@ class RenderTest : public ::testing::Test {
     fontError = renderer->openFonts();
   }
 
-  GameObject* camera(float height = 10, Color background = {16 / 255.0f, 16 / 255.0f, 32 / 255.0f, 1}) {
+  GameObject* camera(float height = 10,
+                     Color background = {16 / 255.0f, 16 / 255.0f, 32 / 255.0f, 1}) {
     GameObject* cam = game.createObject("Main Camera");
     Camera& c = cam->add<Camera>();
     c.height = height;
@@ -123,7 +124,8 @@ TEST_F(RenderTest, ScreenshotOfATinySceneShowsEachPartWhereItBelongs) {
   step();
 
   const std::string path =
-      (std::filesystem::temp_directory_path() / ("ms-shot-" + std::to_string(::getpid()) + ".png")).string();
+      (std::filesystem::temp_directory_path() / ("ms-shot-" + std::to_string(::getpid()) + ".png"))
+          .string();
   ASSERT_TRUE(frame.saveScreenshot(path)) << frame.error();
   SDL_Surface* png = IMG_Load(path.c_str());
   ASSERT_NE(png, nullptr);
@@ -132,15 +134,16 @@ TEST_F(RenderTest, ScreenshotOfATinySceneShowsEachPartWhereItBelongs) {
   SDL_FreeSurface(png);
   std::filesystem::remove(path);
 
-  EXPECT_TRUE(near(rgb(frame.pixel(2, 170)), {16, 16, 32}));  // background
-  EXPECT_TRUE(near(rgb(frame.pixel(106, 90)), {255, 0, 0}));  // the sprite (world -3, 0)
-  EXPECT_TRUE(near(rgb(frame.pixel(118, 90)), {16, 16, 32})); // just right of it
+  EXPECT_TRUE(near(rgb(frame.pixel(2, 170)), {16, 16, 32}));   // background
+  EXPECT_TRUE(near(rgb(frame.pixel(106, 90)), {255, 0, 0}));   // the sprite (world -3, 0)
+  EXPECT_TRUE(near(rgb(frame.pixel(118, 90)), {16, 16, 32}));  // just right of it
   // Reference pixels scale by 320 / 1920: the image centre is at (16.7, 16.7), 40 x 20 px.
   EXPECT_TRUE(near(rgb(frame.pixel(17, 17)), {0, 255, 0}));
   EXPECT_TRUE(near(rgb(frame.pixel(17, 29)), {16, 16, 32}));
   // The disabled white button: half as bright, three quarters opaque over the background.
   const int dim = static_cast<int>(std::lround(0.75 * 127.5 + 0.25 * 16));
-  EXPECT_TRUE(near(rgb(frame.pixel(303, 17)), {dim, dim, static_cast<int>(std::lround(0.75 * 127.5 + 0.25 * 32))}, 4));
+  EXPECT_TRUE(near(rgb(frame.pixel(303, 17)),
+                   {dim, dim, static_cast<int>(std::lround(0.75 * 127.5 + 0.25 * 32))}, 4));
   // Yellow text around (160, 180 - 200 / 6).
   int yellow = 0;
   for (int y = 130; y < 165; ++y) {
@@ -201,7 +204,8 @@ TEST_F(RenderTest, AnUnchangedLabelIsRenderedOnce) {
 }
 
 TEST_F(RenderTest, MissingFontsNameTheFileAndThePackage) {
-  const std::string error = renderer->openFonts({"/no/such/DejaVuSans.ttf", "/no/such/DejaVuSans-Bold.ttf"});
+  const std::string error =
+      renderer->openFonts({"/no/such/DejaVuSans.ttf", "/no/such/DejaVuSans-Bold.ttf"});
   EXPECT_NE(error.find("/no/such/DejaVuSans.ttf"), std::string::npos) << error;
   EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
 }
@@ -265,7 +269,7 @@ TEST_F(RenderTest, SizedTiledFlippedAndTintedSprites) {
   for (float x : {-1.75f, -0.75f, 0.25f}) EXPECT_TRUE(near(worldPixel(x, 2), {16, 16, 32})) << x;
   EXPECT_TRUE(near(worldPixel(-1.8f, -2), {0, 0, 255}));  // stretched to 4 units
   EXPECT_TRUE(near(worldPixel(1.8f, -2), {0, 0, 255}));
-  EXPECT_TRUE(near(worldPixel(4.25f, 0), {255, 0, 0}));   // mirrored: the right half
+  EXPECT_TRUE(near(worldPixel(4.25f, 0), {255, 0, 0}));  // mirrored: the right half
   EXPECT_TRUE(near(worldPixel(3.75f, 0), {16, 16, 32}));
   EXPECT_TRUE(near(worldPixel(-4, 0), {255, 128, 0}, 2));
 }
@@ -290,8 +294,9 @@ TEST_F(RenderTest, CanvasChildrenScaleWithTheScreenFromTheirAnchor) {
     img.size = {40, 40};
     img.color = {1, 0, 0, 1};
     r.render(game);
-    EXPECT_TRUE(near(rgb(half.pixel(static_cast<int>(c.expectedCentre.x), static_cast<int>(c.expectedCentre.y))),
-                     {255, 0, 0}))
+    EXPECT_TRUE(near(
+        rgb(half.pixel(static_cast<int>(c.expectedCentre.x), static_cast<int>(c.expectedCentre.y))),
+        {255, 0, 0}))
         << "anchor " << c.anchor;
     EXPECT_TRUE(near(rgb(half.pixel(static_cast<int>(c.expectedCentre.x) + 12,
                                     static_cast<int>(c.expectedCentre.y))),
@@ -340,7 +345,9 @@ TEST_F(RenderTest, DraggingASliderMovesItsValueWithinItsRange) {
   slider.size = {600, 60};  // 100 x 10 screen pixels
   game.setRenderer(renderer.get());
   game.pointerPicker = [&](Vec2 w) { return renderer->pickUi(game, w); };
-  auto pointer = [&](float px) { game.input().setPointer(renderer->screenToWorld(game, {px, 90})); };
+  auto pointer = [&](float px) {
+    game.input().setPointer(renderer->screenToWorld(game, {px, 90}));
+  };
   pointer(160 + 25);  // three quarters along
   game.input().beginFrame();
   game.input().keyDown(Key::Mouse0);
@@ -376,9 +383,10 @@ TEST_F(RenderTest, AnimatorControllerPicksThePose) {
   step();
   step();
   EXPECT_TRUE(near(worldPixel(0, 0), {255, 255, 255}));
-  EXPECT_EQ(std::count_if(game.log().lines().begin(), game.log().lines().end(),
-                          [](const std::string& l) { return l.find("missing") != std::string::npos; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(game.log().lines().begin(), game.log().lines().end(),
+                    [](const std::string& l) { return l.find("missing") != std::string::npos; }),
+      1);
 }
 
 TEST_F(RenderTest, ParticleBurstDrawsAroundTheEmitter) {

@@ -38,15 +38,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"notJson", "{", "not valid JSON"},
         BadFile{"unknownTopKey", R"({"sprite": {}})", "test.json: /sprite: unknown key"},
         BadFile{"missingSize", R"({"sprites": {"a": {"shapes": []}}})", "/sprites/a/size: missing"},
-        BadFile{"badColour",
-                R"({"sprites": {"a": {"size": [1, 1], "shapes": [{"circle": [0, 0, 1], "color": "#12"}]}}})",
-                "/sprites/a/shapes/0/color: expected a colour"},
-        BadFile{"unknownShapeKey",
-                R"({"sprites": {"a": {"size": [1, 1], "shapes": [{"circle": [0, 0, 1], "colour": "#fff"}]}}})",
-                "/sprites/a/shapes/0/colour: unknown key"},
-        BadFile{"twoGeometries",
-                R"({"sprites": {"a": {"size": [1, 1], "shapes": [{"circle": [0, 0, 1], "rect": [0, 0, 1, 1]}]}}})",
-                "exactly one of"},
+        BadFile{
+            "badColour",
+            R"({"sprites": {"a": {"size": [1, 1], "shapes": [{"circle": [0, 0, 1], "color": "#12"}]}}})",
+            "/sprites/a/shapes/0/color: expected a colour"},
+        BadFile{
+            "unknownShapeKey",
+            R"({"sprites": {"a": {"size": [1, 1], "shapes": [{"circle": [0, 0, 1], "colour": "#fff"}]}}})",
+            "/sprites/a/shapes/0/colour: unknown key"},
+        BadFile{
+            "twoGeometries",
+            R"({"sprites": {"a": {"size": [1, 1], "shapes": [{"circle": [0, 0, 1], "rect": [0, 0, 1, 1]}]}}})",
+            "exactly one of"},
         BadFile{"ringInsideOut",
                 R"({"sprites": {"a": {"size": [1, 1], "shapes": [{"ring": [0, 0, 0.2, 0.4]}]}}})",
                 "inner radius"},
@@ -58,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "cycle"},
         BadFile{"poseWithoutSprite", R"({"controllers": {"c": {"poses": [{"fps": 3}]}}})",
                 "/controllers/c/poses/0: a pose needs"},
-        BadFile{"poseUnknownSprite",
-                R"({"controllers": {"c": {"poses": [{"sprite": "ghost"}]}}})",
+        BadFile{"poseUnknownSprite", R"({"controllers": {"c": {"poses": [{"sprite": "ghost"}]}}})",
                 "names unknown sprite \"ghost\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -109,8 +111,10 @@ class Rasterise : public ::testing::Test {
   static Color at(const SpriteImage& img, float x, float y) {
     const float sx = static_cast<float>(img.pixels.width()) / img.bounds.width();
     const float sy = static_cast<float>(img.pixels.height()) / img.bounds.height();
-    const int px = std::clamp(static_cast<int>((x - img.bounds.minX) * sx), 0, img.pixels.width() - 1);
-    const int py = std::clamp(static_cast<int>((img.bounds.maxY - y) * sy), 0, img.pixels.height() - 1);
+    const int px =
+        std::clamp(static_cast<int>((x - img.bounds.minX) * sx), 0, img.pixels.width() - 1);
+    const int py =
+        std::clamp(static_cast<int>((img.bounds.maxY - y) * sy), 0, img.pixels.height() - 1);
     const raster::Pixel& p = img.pixels.at(px, py);
     const float inv = p.a > 0 ? 1 / p.a : 0;
     return {p.r * inv, p.g * inv, p.b * inv, p.a};
@@ -159,11 +163,11 @@ TEST_F(Rasterise, RingAndGearLeaveTheirHolesClear) {
   const SpriteImage gear =
       paint(R"({"gear": [0, 0, 1, 0.8], "teeth": 8, "rim": 0.15, "hub": 0.2, "hole": 0.1,
                 "spokes": 4, "spokeWidth": 0.1, "color": "#FFFFFF"})");
-  EXPECT_NEAR(at(gear, 0, 0).a, 0.0f, 1e-3f);                    // centre hole
-  EXPECT_NEAR(at(gear, 0.15f, 0).a, 1.0f, 1e-3f);                // hub
-  EXPECT_NEAR(at(gear, 0.33f, 0.33f).a, 0.0f, 1e-3f);            // a window between spokes
-  EXPECT_NEAR(at(gear, 0, 0.45f).a, 1.0f, 1e-3f);                // a spoke (the first points up)
-  EXPECT_NEAR(at(gear, 0.72f, 0).a, 1.0f, 1e-3f);                // the rim
+  EXPECT_NEAR(at(gear, 0, 0).a, 0.0f, 1e-3f);          // centre hole
+  EXPECT_NEAR(at(gear, 0.15f, 0).a, 1.0f, 1e-3f);      // hub
+  EXPECT_NEAR(at(gear, 0.33f, 0.33f).a, 0.0f, 1e-3f);  // a window between spokes
+  EXPECT_NEAR(at(gear, 0, 0.45f).a, 1.0f, 1e-3f);      // a spoke (the first points up)
+  EXPECT_NEAR(at(gear, 0.72f, 0).a, 1.0f, 1e-3f);      // the rim
 }
 
 TEST_F(Rasterise, OutlineInksAroundTheSilhouetteButNotLayers) {
@@ -245,21 +249,48 @@ TEST(ShippedSprites, LoadAndKeepTheirNaturalSizes) {
   SpriteLibrary lib;
   ASSERT_EQ(lib.loadDirectory(MS_SOURCE_DIR "/scenes/sprites"), "");
   // Names and natural sizes other content relies on.
-  const std::map<std::string, Vec2> contract{
-      {"timen_run_1", {0.8f, 1.6f}}, {"timen_run_2", {0.8f, 1.6f}}, {"timen_run_3", {0.8f, 1.6f}},
-      {"timen_jump", {0.8f, 1.6f}},  {"timen_fall", {0.8f, 1.6f}},  {"timen_dead", {0.8f, 1.6f}},
-      {"tile_top", {1, 1}},          {"tile_body", {1, 1}},         {"tile_body_deep", {1, 1}},
-      {"tile_ceiling", {1, 1}},      {"floor_tile", {1, 1}},        {"key", {0.62f, 0.3f}},
-      {"element_1", {0.8f, 0.8f}},   {"element_2", {0.8f, 0.8f}},   {"element_3", {0.8f, 0.8f}},
-      {"element_4", {0.8f, 0.8f}},   {"element_5", {0.8f, 0.8f}},   {"element_socket", {0.8f, 0.8f}},
-      {"element_dim", {0.8f, 0.8f}}, {"spikes", {1, 0.75f}},        {"saw", {2.4f, 2.4f}},
-      {"saw_post", {0.24f, 1}},      {"turret", {1.2f, 0.8f}},      {"bolt", {0.9f, 0.24f}},
-      {"star_shuttle", {1.2f, 1.2f}}, {"jump_pad", {1, 0.5f}},      {"falling_block", {1, 1}},
-      {"gear_far", {2, 2}},          {"gear_near", {2, 2}},         {"sky", {1, 1}},
-      {"sun_glow", {1, 1}},          {"stars", {8, 5}},             {"mist", {1, 1}},
-      {"vignette", {1, 1}},          {"showcase", {1.6f, 2.2f}},    {"star_big", {1, 1}},
-      {"portal", {2, 2}},            {"particle_dot", {1, 1}},      {"spark", {1, 1}},
-      {"hud_panel", {100, 100}},     {"hud_key_icon", {0.62f, 0.32f}}, {"logo_gear", {1, 1}}};
+  const std::map<std::string, Vec2> contract{{"timen_run_1", {0.8f, 1.6f}},
+                                             {"timen_run_2", {0.8f, 1.6f}},
+                                             {"timen_run_3", {0.8f, 1.6f}},
+                                             {"timen_jump", {0.8f, 1.6f}},
+                                             {"timen_fall", {0.8f, 1.6f}},
+                                             {"timen_dead", {0.8f, 1.6f}},
+                                             {"tile_top", {1, 1}},
+                                             {"tile_body", {1, 1}},
+                                             {"tile_body_deep", {1, 1}},
+                                             {"tile_ceiling", {1, 1}},
+                                             {"floor_tile", {1, 1}},
+                                             {"key", {0.62f, 0.3f}},
+                                             {"element_1", {0.8f, 0.8f}},
+                                             {"element_2", {0.8f, 0.8f}},
+                                             {"element_3", {0.8f, 0.8f}},
+                                             {"element_4", {0.8f, 0.8f}},
+                                             {"element_5", {0.8f, 0.8f}},
+                                             {"element_socket", {0.8f, 0.8f}},
+                                             {"element_dim", {0.8f, 0.8f}},
+                                             {"spikes", {1, 0.75f}},
+                                             {"saw", {2.4f, 2.4f}},
+                                             {"saw_post", {0.24f, 1}},
+                                             {"turret", {1.2f, 0.8f}},
+                                             {"bolt", {0.9f, 0.24f}},
+                                             {"star_shuttle", {1.2f, 1.2f}},
+                                             {"jump_pad", {1, 0.5f}},
+                                             {"falling_block", {1, 1}},
+                                             {"gear_far", {2, 2}},
+                                             {"gear_near", {2, 2}},
+                                             {"sky", {1, 1}},
+                                             {"sun_glow", {1, 1}},
+                                             {"stars", {8, 5}},
+                                             {"mist", {1, 1}},
+                                             {"vignette", {1, 1}},
+                                             {"showcase", {1.6f, 2.2f}},
+                                             {"star_big", {1, 1}},
+                                             {"portal", {2, 2}},
+                                             {"particle_dot", {1, 1}},
+                                             {"spark", {1, 1}},
+                                             {"hud_panel", {100, 100}},
+                                             {"hud_key_icon", {0.62f, 0.32f}},
+                                             {"logo_gear", {1, 1}}};
   for (const auto& [name, size] : contract) {
     const SpriteDef* s = lib.find(name);
     ASSERT_NE(s, nullptr) << name;
@@ -267,7 +298,8 @@ TEST(ShippedSprites, LoadAndKeepTheirNaturalSizes) {
   }
   ASSERT_NE(lib.controller("timen"), nullptr);
   // Tiles fill their square exactly (the track has no seams); the top tile's rail stays inside.
-  for (const char* tile : {"tile_top", "tile_body", "tile_body_deep", "tile_ceiling", "floor_tile"}) {
+  for (const char* tile :
+       {"tile_top", "tile_body", "tile_body_deep", "tile_ceiling", "floor_tile"}) {
     const SpriteBounds b = lib.find(tile)->bounds;
     EXPECT_FLOAT_EQ(b.minX, -0.5f) << tile;
     EXPECT_FLOAT_EQ(b.maxY, 0.5f) << tile;

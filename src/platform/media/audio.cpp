@@ -12,7 +12,9 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kMaxChannels = 64;
 
-int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixVolume(float v) {
+  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 // ---- SilentAudio ----
@@ -97,7 +99,8 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
     c.name = name;
     c.samples.resize(mono.size() * 2);
     for (std::size_t i = 0; i < mono.size(); ++i) {
-      const auto s = static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767.0f));
+      const auto s =
+          static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767.0f));
       c.samples[2 * i] = s;
       c.samples[2 * i + 1] = s;
     }
@@ -128,11 +131,13 @@ int MixerAudio::channelOf(int voice) const {
 }
 
 int MixerAudio::play(const std::string& clip, float volume, bool loop) {
-  auto it = std::find_if(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.name == clip; });
+  auto it =
+      std::find_if(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.name == clip; });
   if (it == clips_.end() || !it->chunk) return -1;
   int ch = Mix_PlayChannel(-1, it->chunk, loop ? -1 : 0);
   if (ch < 0 && static_cast<int>(channelVoice_.size()) < kMaxChannels) {
-    const int more = Mix_AllocateChannels(std::min(kMaxChannels, static_cast<int>(channelVoice_.size()) * 2));
+    const int more =
+        Mix_AllocateChannels(std::min(kMaxChannels, static_cast<int>(channelVoice_.size()) * 2));
     channelVoice_.resize(static_cast<std::size_t>(more), -1);
     ch = Mix_PlayChannel(-1, it->chunk, loop ? -1 : 0);
   }

@@ -127,7 +127,8 @@ void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wra
             // A new random level every period of the pitch: higher pitches sound brighter.
             if (next >= 1.0 || i == 0) {
               noiseState = noiseState * 1664525u + 1013904223u;
-              noiseValue = static_cast<double>(noiseState >> 8) / static_cast<double>(1u << 24) * 2 - 1;
+              noiseValue =
+                  static_cast<double>(noiseState >> 8) / static_cast<double>(1u << 24) * 2 - 1;
             }
             s = noiseValue;
           }
@@ -227,7 +228,8 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
   }
   auto number = [&](const json& x, const std::string& p, float lo, float hi, float& out) {
     if (!x.is_number() || x.get<float>() < lo || x.get<float>() > hi) {
-      error = fail(file, p, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+      error = fail(file, p,
+                   "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
       return false;
     }
     out = x.get<float>();
@@ -236,25 +238,31 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
   for (const auto& [key, x] : j.items()) {
     const std::string p = path + "/" + key;
     if (key == "wave") {
-      static const std::map<std::string, VoiceDef::Wave> waves{{"square", VoiceDef::Wave::Square},
-                                                               {"triangle", VoiceDef::Wave::Triangle},
-                                                               {"sine", VoiceDef::Wave::Sine},
-                                                               {"noise", VoiceDef::Wave::Noise},
-                                                               {"saw", VoiceDef::Wave::Saw}};
+      static const std::map<std::string, VoiceDef::Wave> waves{
+          {"square", VoiceDef::Wave::Square},
+          {"triangle", VoiceDef::Wave::Triangle},
+          {"sine", VoiceDef::Wave::Sine},
+          {"noise", VoiceDef::Wave::Noise},
+          {"saw", VoiceDef::Wave::Saw}};
       auto it = x.is_string() ? waves.find(x.get<std::string>()) : waves.end();
-      if (it == waves.end()) return error = fail(file, p, "expected square, triangle, sine, noise or saw"), false;
+      if (it == waves.end())
+        return error = fail(file, p, "expected square, triangle, sine, noise or saw"), false;
       v.wave = it->second;
     } else if (key == "notes") {
       if (!x.is_array()) return error = fail(file, p, "expected a list of [pitch, length]"), false;
       for (std::size_t i = 0; i < x.size(); ++i) {
         const json& n = x[i];
         const std::string np = p + "/" + std::to_string(i);
-        if (!n.is_array() || n.size() < 2 || n.size() > 3 || !n[0].is_string() || !n[1].is_number()) {
-          return error = fail(file, np, "expected [pitch, length] or [pitch, length, velocity]"), false;
+        if (!n.is_array() || n.size() < 2 || n.size() > 3 || !n[0].is_string() ||
+            !n[1].is_number()) {
+          return error = fail(file, np, "expected [pitch, length] or [pitch, length, velocity]"),
+                 false;
         }
         NoteDef note;
         if (!parsePitch(n[0].get<std::string>(), note)) {
-          return error = fail(file, np + "/0", "not a pitch (\"C5\", \"F#4\", \"r\", \"C4+E4\", \"C5>G5\")"), false;
+          return error = fail(file, np + "/0",
+                              "not a pitch (\"C5\", \"F#4\", \"r\", \"C4+E4\", \"C5>G5\")"),
+                 false;
         }
         const float factor = std::pow(2.0f, static_cast<float>(octave));
         for (float& f : note.from) f *= factor;
@@ -266,7 +274,8 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
         v.notes.push_back(std::move(note));
       }
     } else if (key == "envelope") {
-      if (!x.is_object()) return error = fail(file, p, "expected {attack, decay, sustain, release}"), false;
+      if (!x.is_object())
+        return error = fail(file, p, "expected {attack, decay, sustain, release}"), false;
       for (const auto& [ek, ev] : x.items()) {
         const std::string ep = p + "/" + ek;
         bool ok = true;
@@ -288,8 +297,10 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
     } else if (key == "duty") {
       if (!number(x, p, 0.05f, 0.95f, v.duty)) return false;
     } else if (key == "vibrato") {
-      if (!x.is_array() || x.size() != 2) return error = fail(file, p, "expected [hz, semitones]"), false;
-      if (!number(x[0], p + "/0", 0, 50, v.vibratoRate) || !number(x[1], p + "/1", 0, 12, v.vibratoDepth)) {
+      if (!x.is_array() || x.size() != 2)
+        return error = fail(file, p, "expected [hz, semitones]"), false;
+      if (!number(x[0], p + "/0", 0, 50, v.vibratoRate) ||
+          !number(x[1], p + "/1", 0, 12, v.vibratoDepth)) {
         return false;
       }
     } else if (key != "bpm" && key != "octave" && key != "comment") {
@@ -307,7 +318,8 @@ std::string ClipLibrary::loadDirectory(const std::string& dir) {
   if (!fs::is_directory(dir, ec)) return dir + ": not a folder";
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".json")
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& f : files) {
@@ -338,11 +350,13 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
       clip.name = name;
       float bpm = 0;
       if (cj.contains("bpm")) {
-        if (!cj["bpm"].is_number() || cj["bpm"].get<float>() <= 0) return fail(file, path + "/bpm", "expected a number > 0");
+        if (!cj["bpm"].is_number() || cj["bpm"].get<float>() <= 0)
+          return fail(file, path + "/bpm", "expected a number > 0");
         bpm = cj["bpm"].get<float>();
       }
       if (cj.contains("volume")) {
-        if (!cj["volume"].is_number() || cj["volume"].get<float>() < 0 || cj["volume"].get<float>() > 1) {
+        if (!cj["volume"].is_number() || cj["volume"].get<float>() < 0 ||
+            cj["volume"].get<float>() > 1) {
           return fail(file, path + "/volume", "expected a number from 0 to 1");
         }
         clip.volume = cj["volume"].get<float>();
@@ -353,15 +367,19 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
       }
       if (cj.contains("tracks")) {
         const json& tracks = cj["tracks"];
-        if (!tracks.is_array() || tracks.empty()) return fail(file, path + "/tracks", "expected a list of voices");
+        if (!tracks.is_array() || tracks.empty())
+          return fail(file, path + "/tracks", "expected a list of voices");
         for (const auto& [key, x] : cj.items()) {
-          if (key != "tracks" && key != "bpm" && key != "volume" && key != "loop" && key != "comment") {
-            return fail(file, path + "/" + key, "unknown key (a clip with tracks takes bpm, volume, loop)");
+          if (key != "tracks" && key != "bpm" && key != "volume" && key != "loop" &&
+              key != "comment") {
+            return fail(file, path + "/" + key,
+                        "unknown key (a clip with tracks takes bpm, volume, loop)");
           }
         }
         for (std::size_t i = 0; i < tracks.size(); ++i) {
           VoiceDef v;
-          if (!readVoice(tracks[i], file, path + "/tracks/" + std::to_string(i), bpm, v, error)) return error;
+          if (!readVoice(tracks[i], file, path + "/tracks/" + std::to_string(i), bpm, v, error))
+            return error;
           clip.voices.push_back(std::move(v));
         }
       } else {

@@ -189,6 +189,28 @@ void Raster::fill(const Path& path, const Paint& paint, float opacity) {
   }
 }
 
+void Raster::fillMask(const std::vector<float>& mask, int mw, int mh, int x0, int y0,
+                      const Paint& paint, float opacity) {
+  for (int my = 0; my < mh; ++my) {
+    const int y = y0 + my;
+    if (y < 0 || y >= height_) continue;
+    for (int mx = 0; mx < mw; ++mx) {
+      const int x = x0 + mx;
+      if (x < 0 || x >= width_) continue;
+      const float coverage = mask[static_cast<std::size_t>(my) * mw + mx];
+      if (coverage <= 0.0005f) continue;
+      const Color c = paint.at({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+      const float a = std::clamp(c.a * coverage * opacity, 0.0f, 1.0f);
+      Pixel& d = at(x, y);
+      const float keep = 1.0f - a;
+      d.r = c.r * a + d.r * keep;
+      d.g = c.g * a + d.g * keep;
+      d.b = c.b * a + d.b * keep;
+      d.a = a + d.a * keep;
+    }
+  }
+}
+
 void Raster::composite(const Raster& top, float opacity) {
   if (top.width_ != width_ || top.height_ != height_) return;
   for (std::size_t i = 0; i < pixels_.size(); ++i) {
@@ -206,7 +228,8 @@ void Raster::composite(const Raster& top, float opacity) {
 void Raster::blur(float sigma) {
   if (sigma < 0.3f) return;
   // Three box passes of radius r give a variance of r(r + 1).
-  const int r = std::max(1, static_cast<int>(std::lround((std::sqrt(1.0f + 4.0f * sigma * sigma) - 1) / 2)));
+  const int r =
+      std::max(1, static_cast<int>(std::lround((std::sqrt(1.0f + 4.0f * sigma * sigma) - 1) / 2)));
   std::vector<Pixel> scratch;
   for (int pass = 0; pass < 3; ++pass) {
     for (int y = 0; y < height_; ++y) boxPass(&at(0, y), width_, 1, r, scratch);

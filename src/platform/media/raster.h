@@ -55,6 +55,10 @@ class Raster {
 
   /// Paints the path over this image with the paint, times opacity.
   void fill(const Path& path, const Paint& paint, float opacity = 1);
+  /// Paints through a coverage mask (mw x mh values in [0, 1]) whose top-left pixel lands on
+  /// (x0, y0) of this image.
+  void fillMask(const std::vector<float>& mask, int mw, int mh, int x0, int y0, const Paint& paint,
+                float opacity = 1);
   /// Paints another image of the same size over this one.
   void composite(const Raster& top, float opacity = 1);
   /// Gaussian-like blur (three box passes) with this sigma in pixels; outside counts as clear.

@@ -13,7 +13,7 @@ constexpr float kRefWidth = 1920;
 constexpr float kRefHeight = 1080;
 constexpr float kDimColor = 0.5f;
 constexpr float kDimAlpha = 0.75f;
-constexpr float kTeleport2 = 16.0f;  // squared distance a body cannot cover in one step
+constexpr float kTeleport2 = 16.0f;        // squared distance a body cannot cover in one step
 constexpr long kGeometryArea = 160 * 160;  // texture pixels from which software turns use quads
 
 // Sprites the renderer draws with when the library has none of its own.
@@ -41,7 +41,9 @@ Color dimmed(Color c, float dim) {
   return {c.r * kDimColor, c.g * kDimColor, c.b * kDimColor, c.a * kDimAlpha};
 }
 
-int snap(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+int snap(float v) {
+  return static_cast<int>(std::floor(v + 0.5f));
+}
 
 float wrapDegrees(float d) {
   d = std::fmod(d + 180.0f, 360.0f);
@@ -108,7 +110,9 @@ SceneRenderer::SceneRenderer(SDL_Renderer* target, const SpriteLibrary& sprites)
 
 SceneRenderer::~SceneRenderer() = default;
 
-std::string SceneRenderer::openFonts(const FontPaths& paths) { return text_.open(paths); }
+std::string SceneRenderer::openFonts(const FontPaths& paths) {
+  return text_.open(paths);
+}
 
 SDL_Point SceneRenderer::targetSize() const {
   SDL_Point size{1, 1};
@@ -234,7 +238,8 @@ void SceneRenderer::collect(Game& game, GameObject& o, bool insideCanvas) {
     Component* comp = c.get();
     if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
       const SpriteDef* def = spriteFor(game, o, *sr, frameDt_);
-      if (def) items_.push_back({sr->sortingOrder, z, static_cast<int>(items_.size()), &o, sr, def});
+      if (def)
+        items_.push_back({sr->sortingOrder, z, static_cast<int>(items_.size()), &o, sr, def});
     } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
       updateParticles(game, *ps, frameDt_);
       const SpriteRenderer* own = o.get<SpriteRenderer>();
@@ -270,8 +275,8 @@ void SceneRenderer::updateParticles(Game& game, ParticleSystem& ps, float dt) {
   const Vec2 origin = drawnPosition(game, ps.object());
   auto emit = [&] {
     if (st.particles.size() >= 2000) return;
-    const float angle = (ps.direction + random(-0.5f, 0.5f) * ps.spread) *
-                        std::numbers::pi_v<float> / 180.0f;
+    const float angle =
+        (ps.direction + random(-0.5f, 0.5f) * ps.spread) * std::numbers::pi_v<float> / 180.0f;
     const float speed = ps.speed * random(0.6f, 1.0f);
     Particle p;
     p.position = origin;
@@ -398,8 +403,8 @@ void SceneRenderer::visitCanvas(Game& game, GameObject& canvasObject, const View
   const float originRotation = canvasObject.rotation();
   const bool screen = canvas->screenSpace;
   const float unit = screen ? uiScale() : v.pixelsPerUnit;
-  const Vec2 anchor = anchorPoint(canvas->anchor, static_cast<float>(v.width),
-                                  static_cast<float>(v.height));
+  const Vec2 anchor =
+      anchorPoint(canvas->anchor, static_cast<float>(v.width), static_cast<float>(v.height));
   auto safeDiv = [](float a, float b) { return std::abs(b) > 1e-6f ? a / b : a; };
   std::function<void(GameObject&, float)> walk = [&](GameObject& node, float dim) {
     if (!node.activeSelf()) return;
@@ -497,9 +502,10 @@ void SceneRenderer::render(Game& game) {
     });
     for (const WorldItem& item : items_) drawWorldItem(game, item, v);
   }
-  std::stable_sort(screenCanvases_.begin(), screenCanvases_.end(), [](GameObject* a, GameObject* b) {
-    return a->get<Canvas>()->sortingOrder < b->get<Canvas>()->sortingOrder;
-  });
+  std::stable_sort(screenCanvases_.begin(), screenCanvases_.end(),
+                   [](GameObject* a, GameObject* b) {
+                     return a->get<Canvas>()->sortingOrder < b->get<Canvas>()->sortingOrder;
+                   });
   for (GameObject* canvas : screenCanvases_) {
     visitCanvas(game, *canvas, v,
                 [&](GameObject& node, const NodeLayout& l) { drawNode(game, node, l); });
@@ -535,9 +541,10 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
   if (sy < 0) flip |= SDL_FLIP_VERTICAL;
   applyTint(tex->texture, tint);
   if (tex->opaque) {
-    SDL_SetTextureBlendMode(tex->texture, tint.a >= 0.999f && std::abs(wrapDegrees(rotation)) < 0.01f
-                                              ? SDL_BLENDMODE_NONE
-                                              : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex->texture,
+                            tint.a >= 0.999f && std::abs(wrapDegrees(rotation)) < 0.01f
+                                ? SDL_BLENDMODE_NONE
+                                : SDL_BLENDMODE_BLEND);
   }
   ++drawCount_;
   if (std::abs(wrapDegrees(rotation)) < 0.01f) {
@@ -711,7 +718,8 @@ void SceneRenderer::drawNode(Game& game, GameObject& node, const NodeLayout& l) 
     const Vec2 size{std::abs(img->size.x * px.x), std::abs(img->size.y * px.y)};
     const Color c = dimmed(img->color, l.dim);
     const SpriteDef* def = img->sprite.name.empty() ? nullptr : library_.find(img->sprite.name);
-    if (!img->sprite.name.empty() && !def) warnOnce(game, "unknown sprite \"" + img->sprite.name + "\"");
+    if (!img->sprite.name.empty() && !def)
+      warnOnce(game, "unknown sprite \"" + img->sprite.name + "\"");
     if (def && def->slice > 0) {
       drawSliced(*def, l.center, size, l.unit * std::min(std::abs(l.scale.x), std::abs(l.scale.y)),
                  l.rotation, c);
@@ -754,7 +762,8 @@ void SceneRenderer::drawNode(Game& game, GameObject& node, const NodeLayout& l) 
       if (label->align == TextLabel::AlignLeft) left = l.center.x;
       if (label->align == TextLabel::AlignRight) left = l.center.x - w;
       const bool multiline = label->text.find('\n') != std::string::npos;
-      const float top = multiline ? l.center.y - h / 2 : l.center.y - t->capCenter * std::abs(l.scale.y);
+      const float top =
+          multiline ? l.center.y - h / 2 : l.center.y - t->capCenter * std::abs(l.scale.y);
       applyTint(t->texture, dimmed(label->color, l.dim));
       ++drawCount_;
       if (std::abs(l.scale.x - 1) < 1e-4f && std::abs(l.scale.y - 1) < 1e-4f &&
@@ -796,7 +805,8 @@ void SceneRenderer::drawDebug(Game& game, const View& v) {
       if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
         const Vec2 h{box->size().x * scale.x / 2, box->size().y * scale.y / 2};
         const Vec2 corners[5] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}, {-h.x, -h.y}};
-        for (const Vec2& k : corners) pts.push_back(toScreen(d.position + off + rotate(k, d.rotation)));
+        for (const Vec2& k : corners)
+          pts.push_back(toScreen(d.position + off + rotate(k, d.rotation)));
       } else if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
         const float r = circle->radius() * std::max(std::abs(scale.x), std::abs(scale.y));
         for (int i = 0; i <= 24; ++i) {
@@ -812,7 +822,8 @@ void SceneRenderer::drawDebug(Game& game, const View& v) {
     for (const auto& root : game.roots()) walk(*root);
   }
   char lines[4][96];
-  std::snprintf(lines[0], sizeof lines[0], "frame %.2f ms (%.0f fps)", static_cast<double>(frameMs_),
+  std::snprintf(lines[0], sizeof lines[0], "frame %.2f ms (%.0f fps)",
+                static_cast<double>(frameMs_),
                 frameMs_ > 0 ? 1000.0 / static_cast<double>(frameMs_) : 0.0);
   std::snprintf(lines[1], sizeof lines[1], "physics steps %d", stepsThisFrame_);
   std::snprintf(lines[2], sizeof lines[2], "objects %zu", game.objectCount());

@@ -122,8 +122,8 @@ class SceneRenderer : public FrameRenderer {
     const SpriteDef* sprite = nullptr;  // the pose or sprite of a SpriteRenderer
   };
   struct NodeLayout {
-    Vec2 center;      // pixels
-    float unit = 1;   // pixels per canvas unit at scale 1
+    Vec2 center;       // pixels
+    float unit = 1;    // pixels per canvas unit at scale 1
     Vec2 scale{1, 1};  // node scale relative to the canvas
     float rotation = 0;
     float dim = 1;

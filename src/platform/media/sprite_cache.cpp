@@ -85,7 +85,8 @@ const SpriteTexture* SpriteCache::roundedRect(int w, int h, int radius) {
     const float fw = static_cast<float>(w);
     const float fh = static_cast<float>(h);
     const int seg = std::clamp(radius / 2 + 4, 4, 64);
-    raster::Path path{raster::roundedRect({fw / 2, fh / 2}, {fw, fh}, static_cast<float>(radius), seg)};
+    raster::Path path{
+        raster::roundedRect({fw / 2, fh / 2}, {fw, fh}, static_cast<float>(radius), seg)};
     raster::Paint white;
     pixels.fill(path, white);
     ++rasterCount_;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <SDL2/SDL_ttf.h>
+
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <set>
@@ -25,9 +27,8 @@ struct Affine {
   Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   float scale() const { return std::sqrt(std::abs(a * d - b * c)); }
   friend Affine operator*(const Affine& l, const Affine& r) {
-    return {l.a * r.a + l.c * r.b,         l.b * r.a + l.d * r.b,
-            l.a * r.c + l.c * r.d,         l.b * r.c + l.d * r.d,
-            l.a * r.tx + l.c * r.ty + l.tx, l.b * r.tx + l.d * r.ty + l.ty};
+    return {l.a * r.a + l.c * r.b, l.b * r.a + l.d * r.b,          l.a * r.c + l.c * r.d,
+            l.b * r.c + l.d * r.d, l.a * r.tx + l.c * r.ty + l.tx, l.b * r.tx + l.d * r.ty + l.ty};
   }
   static Affine translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
   static Affine scaling(Vec2 s) { return {s.x, 0, 0, s.y, 0, 0}; }
@@ -48,7 +49,7 @@ int circleSegments(float radiusPx) {
 
 /// One parsed shape (see the format at the top of the header).
 struct SpriteShape {
-  enum class Kind { Rect, Ellipse, Ring, Polygon, Star, Gear, Line, Use };
+  enum class Kind { Rect, Ellipse, Ring, Polygon, Star, Gear, Line, Use, Text };
   Kind kind = Kind::Rect;
   Vec2 center;
   Vec2 extent;  // rect: w, h; ellipse: rx, ry; ring/star/gear: outer, inner
@@ -64,6 +65,16 @@ struct SpriteShape {
   std::string use;
   const SpriteDef* used = nullptr;
   Vec2 useScale{1, 1};
+  std::string text;
+  float textSize = 1;
+  bool bold = true;
+  float tracking = 0;
+  // Measured when the library finishes, per unit of size.
+  std::string fontFile;
+  float textWidth = 0;
+  float textAscent = 0;
+  float textHeight = 0;
+  float textCap = 0;
 
   enum class PaintKind { Solid, Linear, Radial };
   PaintKind paint = PaintKind::Solid;
@@ -224,7 +235,8 @@ class Reader {
       }
       out.push_back(stop);
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto& l, const auto& r) { return l.t < r.t; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& l, const auto& r) { return l.t < r.t; });
     return true;
   }
 
@@ -233,8 +245,8 @@ class Reader {
   std::string error_;
 };
 
-const std::set<std::string, std::less<>> kGeometryKeys{"rect", "circle", "ellipse", "ring", "polygon",
-                                                       "star", "gear",   "line",    "use"};
+const std::set<std::string, std::less<>> kGeometryKeys{
+    "rect", "circle", "ellipse", "ring", "polygon", "star", "gear", "line", "use", "text"};
 
 bool parseShape(Reader& r, const json& j, const std::string& path, SpriteShape& s) {
   if (!j.is_object()) return r.fail(path, "expected a shape object");
@@ -243,8 +255,9 @@ bool parseShape(Reader& r, const json& j, const std::string& path, SpriteShape& 
     if (kGeometryKeys.count(key)) ++geometryKeys;
   }
   if (geometryKeys != 1) {
-    return r.fail(path, "a shape needs exactly one of rect, circle, ellipse, ring, polygon, star, "
-                        "gear, line, use");
+    return r.fail(path,
+                  "a shape needs exactly one of rect, circle, ellipse, ring, polygon, star, "
+                  "gear, line, use, text");
   }
   std::vector<float> n;
   for (const auto& [key, v] : j.items()) {
@@ -279,6 +292,17 @@ bool parseShape(Reader& r, const json& j, const std::string& path, SpriteShape& 
     } else if (key == "use") {
       s.kind = SpriteShape::Kind::Use;
       ok = r.string(v, p, s.use);
+    } else if (key == "text") {
+      s.kind = SpriteShape::Kind::Text;
+      ok = r.string(v, p, s.text);
+      if (ok && s.text.empty()) ok = r.fail(p, "expected some text");
+    } else if (key == "size") {
+      ok = r.number(v, p, s.textSize);
+      if (ok && s.textSize <= 0) ok = r.fail(p, "expected a size > 0");
+    } else if (key == "bold") {
+      ok = r.boolean(v, p, s.bold);
+    } else if (key == "tracking") {
+      ok = r.number(v, p, s.tracking);
     } else if (key == "at") {
       ok = r.vec2(v, p, s.center);
     } else if (key == "scale") {
@@ -721,10 +745,80 @@ raster::Path shapeContours(const SpriteShape& s, float pixelScale) {
       path.insert(path.end(), stroke.begin(), stroke.end());
       break;
     }
+    case SpriteShape::Kind::Text: {
+      // The box the text covers: its capitals' centre sits on "at".
+      const float k = s.textSize;
+      const float top = c.y + (s.textAscent - s.textCap / 2) * k;
+      const float w = s.textWidth * k;
+      path.push_back({{c.x - w / 2, top - s.textHeight * k},
+                      {c.x + w / 2, top - s.textHeight * k},
+                      {c.x + w / 2, top},
+                      {c.x - w / 2, top}});
+      break;
+    }
     case SpriteShape::Kind::Use:
       break;
   }
   return path;
+}
+
+/// Decodes UTF-8 into code points (bad bytes become U+FFFD).
+std::vector<std::uint32_t> codePoints(const std::string& text) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+/// Renders text with letter spacing into a coverage mask; false when the font will not open.
+bool textMask(const SpriteShape& s, int pixelSize, float trackingPx, std::vector<float>& mask,
+              int& w, int& h) {
+  if (!TTF_WasInit() && TTF_Init() != 0) return false;
+  TTF_Font* font = TTF_OpenFont(s.fontFile.c_str(), std::max(2, pixelSize));
+  if (!font) return false;
+  const std::vector<std::uint32_t> cps = codePoints(s.text);
+  std::vector<int> pen;
+  float x = 0;
+  for (std::uint32_t cp : cps) {
+    pen.push_back(static_cast<int>(std::lround(x)));
+    int advance = 0;
+    if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) != 0) advance = 0;
+    x += static_cast<float>(advance) + trackingPx;
+  }
+  w = std::max(1, static_cast<int>(std::lround(x - trackingPx)));
+  h = std::max(1, TTF_FontHeight(font));
+  mask.assign(static_cast<std::size_t>(w) * h, 0.0f);
+  for (std::size_t i = 0; i < cps.size(); ++i) {
+    SDL_Surface* g = TTF_RenderGlyph32_Blended(font, cps[i], SDL_Color{255, 255, 255, 255});
+    if (!g) continue;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(g);
+    if (!argb) continue;
+    for (int gy = 0; gy < argb->h && gy < h; ++gy) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                               static_cast<std::ptrdiff_t>(gy) * argb->pitch);
+      for (int gx = 0; gx < argb->w; ++gx) {
+        const int mx = pen[i] + gx;
+        if (mx < 0 || mx >= w) continue;
+        float& m = mask[static_cast<std::size_t>(gy) * w + mx];
+        m = std::min(1.0f, m + static_cast<float>(row[gx] >> 24) / 255.0f);
+      }
+    }
+    SDL_FreeSurface(argb);
+  }
+  TTF_CloseFont(font);
+  return true;
 }
 
 SpriteBounds contourBounds(const raster::Path& path) {
@@ -752,8 +846,8 @@ std::vector<Affine> instances(const SpriteShape& s) {
   const Affine rot = Affine::rotate(s.rotate, s.hasPivot ? s.pivot : shapeCenter(s));
   for (int i = 0; i < s.repeatCount; ++i) {
     const float k = static_cast<float>(i);
-    Affine rep = Affine::translate(s.repeatStep * k) *
-                 Affine::rotate(s.repeatAngle * k, s.repeatPivot);
+    Affine rep =
+        Affine::translate(s.repeatStep * k) * Affine::rotate(s.repeatAngle * k, s.repeatPivot);
     out.push_back(rep * rot);
   }
   if (s.mirror) {
@@ -771,8 +865,8 @@ Affine useTransform(const SpriteShape& s) {
 /// Walks every painted piece of a shape list: f(shape, transform to target, layer). A "use"
 /// shape with its own layer passes it on to the shapes it paints.
 template <class F>
-void forEachPiece(const std::vector<SpriteShape>& shapes, const Affine& m, int depth,
-                  int layer, F&& f) {
+void forEachPiece(const std::vector<SpriteShape>& shapes, const Affine& m, int depth, int layer,
+                  F&& f) {
   if (depth > 12) return;
   for (const SpriteShape& s : shapes) {
     const int own = layer != 0 ? layer : s.layer;
@@ -808,7 +902,8 @@ raster::Paint makePaint(const SpriteShape& s, const raster::Path& local, const A
       paint.stops = s.stops;
       Vec2 from{(b.minX + b.maxX) / 2, b.maxY};
       Vec2 to{(b.minX + b.maxX) / 2, b.minY};
-      if (s.horizontal) from = {b.minX, (b.minY + b.maxY) / 2}, to = {b.maxX, (b.minY + b.maxY) / 2};
+      if (s.horizontal)
+        from = {b.minX, (b.minY + b.maxY) / 2}, to = {b.maxX, (b.minY + b.maxY) / 2};
       if (s.hasGradientEnds) from = s.gradientFrom, to = s.gradientTo;
       paint.from = m.apply(from);
       paint.to = m.apply(to);
@@ -818,9 +913,8 @@ raster::Paint makePaint(const SpriteShape& s, const raster::Path& local, const A
       paint.kind = raster::Paint::Kind::Radial;
       paint.stops = s.stops;
       const Vec2 centre = s.hasRadialCenter ? s.radialCenter : shapeCenter(s);
-      const float radius = s.radialRadius > 0
-                               ? s.radialRadius
-                               : std::max(b.maxX - b.minX, b.maxY - b.minY) / 2;
+      const float radius =
+          s.radialRadius > 0 ? s.radialRadius : std::max(b.maxX - b.minX, b.maxY - b.minY) / 2;
       paint.from = m.apply(centre);
       paint.radius = radius * m.scale();
       break;
@@ -841,14 +935,27 @@ void paintPiece(raster::Raster& target, const SpriteShape& s, const Affine& m) {
   const raster::Path local = shapeContours(s, scale);
   const float opacity = std::clamp(s.opacity, 0.0f, 1.0f);
   const float layerOpacity = layer ? 1.0f : opacity;
-  if (s.fill) dst->fill(transformed(local, m), makePaint(s, local, m), layerOpacity);
-  if (s.hasStroke && s.strokeWidth > 0 && s.kind != SpriteShape::Kind::Line) {
+  if (s.kind == SpriteShape::Kind::Text) {
+    const SpriteBounds box = contourBounds(local);
+    const Vec2 topLeft = m.apply({box.minX, box.maxY});
+    std::vector<float> mask;
+    int w = 0;
+    int h = 0;
+    if (textMask(s, static_cast<int>(std::lround(s.textSize * scale)), s.tracking * scale, mask, w, h)) {
+      dst->fillMask(mask, w, h, static_cast<int>(std::lround(topLeft.x)),
+                    static_cast<int>(std::lround(topLeft.y)), makePaint(s, local, m), layerOpacity);
+    }
+  } else if (s.fill) {
+    dst->fill(transformed(local, m), makePaint(s, local, m), layerOpacity);
+  }
+  if (s.hasStroke && s.strokeWidth > 0 && s.kind != SpriteShape::Kind::Line &&
+      s.kind != SpriteShape::Kind::Text) {
     raster::Paint ink;
     ink.color = s.stroke;
     raster::Path outline;
     for (const auto& c : local) {
-      raster::Path piece = raster::strokePolyline(
-          c, s.strokeWidth, true, circleSegments(s.strokeWidth / 2 * scale));
+      raster::Path piece =
+          raster::strokePolyline(c, s.strokeWidth, true, circleSegments(s.strokeWidth / 2 * scale));
       outline.insert(outline.end(), piece.begin(), piece.end());
     }
     dst->fill(transformed(outline, m), ink, layerOpacity);
@@ -862,6 +969,31 @@ void paintPiece(raster::Raster& target, const SpriteShape& s, const Affine& m) {
 }  // namespace
 
 std::string SpriteLibrary::finish() {
+  // Measure text (per unit of font size, from a large rendering).
+  for (auto& [name, sprite] : sprites_) {
+    for (SpriteShape& s : sprite.shapes) {
+      if (s.kind != SpriteShape::Kind::Text) continue;
+      if (fonts_.regular.empty() || fonts_.bold.empty()) {
+        if (std::string e = findFonts(fonts_); !e.empty()) return "sprite " + name + ": " + e;
+      }
+      s.fontFile = s.bold ? fonts_.bold : fonts_.regular;
+      if (!TTF_WasInit() && TTF_Init() != 0) return "sprite " + name + ": SDL2_ttf could not start";
+      constexpr int kProbe = 128;
+      TTF_Font* font = TTF_OpenFont(s.fontFile.c_str(), kProbe);
+      if (!font) return "sprite " + name + ": cannot open " + s.fontFile + ": install the package fonts-dejavu-core";
+      std::vector<float> unused;
+      int w = 0;
+      int h = 0;
+      textMask(s, kProbe, s.tracking / s.textSize * kProbe, unused, w, h);
+      int maxy = 0;
+      if (TTF_GlyphMetrics32(font, 'H', nullptr, nullptr, nullptr, &maxy, nullptr) != 0) maxy = kProbe * 7 / 10;
+      s.textWidth = static_cast<float>(w) / kProbe;
+      s.textHeight = static_cast<float>(TTF_FontHeight(font)) / kProbe;
+      s.textAscent = static_cast<float>(TTF_FontAscent(font)) / kProbe;
+      s.textCap = static_cast<float>(maxy) / kProbe;
+      TTF_CloseFont(font);
+    }
+  }
   // Resolve "use" references, refusing cycles.
   for (auto& [name, sprite] : sprites_) {
     for (SpriteShape& s : sprite.shapes) {

@@ -34,6 +34,10 @@
 //   "line": [[x, y], ...]           "width": w (default 0.05), "closed": bool; round joints.
 //   "use": NAME                     paints another sprite's shapes; "at": [x, y], "scale":
 //                                   s or [sx, sy] place it.
+//   "text": "WORDS"                 DejaVu Sans text centred on "at" (the centre of its
+//                                   capitals), "size": font size in sprite units, "bold"
+//                                   (default true), "tracking": extra space between letters.
+//                                   Text is not turned by "rotate".
 //   Paint (default white):
 //   "color": C
 //   "gradient": [C, ...] or [[t, C], ...]   linear, top to bottom of the shape's box;
@@ -75,6 +79,7 @@
 
 #include "platform/math.h"
 #include "platform/media/raster.h"
+#include "platform/media/text_cache.h"
 
 namespace ms {
 
@@ -147,8 +152,10 @@ class SpriteLibrary {
   std::string loadDirectory(const std::string& dir);
   /// Reads one file's text; fileLabel names it in errors. Call finish() after the last one.
   std::string loadText(const std::string& text, const std::string& fileLabel);
-  /// Resolves "use" references and computes bounds. Returns "" or an error.
+  /// Resolves "use" references and computes bounds. Returns "" or an error. Sprites with text
+  /// need the fonts: the ones given to setFonts(), else those found through fontconfig.
   std::string finish();
+  void setFonts(const FontPaths& fonts) { fonts_ = fonts; }
 
   const SpriteDef* find(std::string_view name) const;
   const ControllerDef* controller(std::string_view name) const;
@@ -161,6 +168,7 @@ class SpriteLibrary {
  private:
   std::map<std::string, SpriteDef, std::less<>> sprites_;
   std::map<std::string, ControllerDef, std::less<>> controllers_;
+  FontPaths fonts_;
 };
 
 /// The index of the first pose of the controller whose conditions hold, or -1. lookup(name,

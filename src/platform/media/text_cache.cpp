@@ -92,7 +92,8 @@ std::string TextCache::open(const FontPaths& paths) {
   // Probe both files now, so a broken file is reported here rather than on first draw.
   for (const std::string* f : {&p.regular, &p.bold}) {
     TTF_Font* probe = TTF_OpenFont(f->c_str(), 12);
-    if (!probe) return "font file " + *f + " cannot be opened (" + TTF_GetError() + "): " + kPackageHint;
+    if (!probe)
+      return "font file " + *f + " cannot be opened (" + TTF_GetError() + "): " + kPackageHint;
     TTF_CloseFont(probe);
   }
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);

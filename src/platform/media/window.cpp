@@ -58,8 +58,8 @@ void Window::setSuspended(bool s) {
 
 float Window::frameSeconds() {
   const std::uint64_t now = SDL_GetPerformanceCounter();
-  const double seconds = static_cast<double>(now - lastCounter_) /
-                         static_cast<double>(SDL_GetPerformanceFrequency());
+  const double seconds =
+      static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
   return static_cast<float>(std::clamp(seconds, 0.0, 1.0 / 3.0));
 }
@@ -149,7 +149,8 @@ bool Window::pumpEvents(Game& game) {
         break;
       }
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID) pointerAt(game, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          pointerAt(game, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
