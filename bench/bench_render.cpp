@@ -141,6 +141,7 @@ void BM_RenderFrame(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     renderer.render(game);
+    SDL_RenderFlush(frame.renderer());  // the frame is really drawn, even if SDL batches
     total += millisecondsOf(std::chrono::steady_clock::now() - t0);
   }
   gRenderMs = total / static_cast<double>(state.iterations());
@@ -204,6 +205,7 @@ void BM_RenderLevelFrame(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     renderer.render(game);
+    SDL_RenderFlush(frame.renderer());  // the frame is really drawn, even if SDL batches
     total += millisecondsOf(std::chrono::steady_clock::now() - t0);
   }
   state.counters["level_frame_ms"] = total / static_cast<double>(state.iterations());

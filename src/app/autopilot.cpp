@@ -273,8 +273,9 @@ class Simulation {
   Simulation(const World& world, const Runner& runner) : world_(world), runner_(runner) {}
 
   /// Follows the runner for up to maxSteps, pressing jump at the steps listed (a press counts
-  /// only on the ground). With jumps, it stops `settle` steps after the landing that follows
-  /// the last one. groundedAt, when given, receives whether the runner could jump at each step.
+  /// only on the ground). With jumps, it stops once the runner stands again at least `settle`
+  /// steps after the landing that follows the last one. groundedAt, when given, receives
+  /// whether the runner could jump at each step.
   Outcome run(const std::vector<int>& jumps, int maxSteps, int settle,
               std::vector<bool>* groundedAt = nullptr) const {
     Outcome out;
@@ -343,7 +344,8 @@ class Simulation {
       const Box guard = body.grown(kHazardPad);
       if (!clear(guard, movers, step + 1, clearance)) return failed(out, step);
       if (y + runner_.shape.y0 < kFallLimit) return failed(out, step);
-      if (out.landStep >= 0 && step >= out.landStep + settle) break;
+      // A landing counts once the runner has run on for `settle` steps and stands again.
+      if (out.landStep >= 0 && step >= out.landStep + settle && grounded) break;
     }
     out.safe = true;
     out.end = step;

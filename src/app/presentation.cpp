@@ -4,7 +4,6 @@ namespace ms {
 
 std::string Presentation::load(const std::string& scenesDir) {
   if (std::string e = sprites_.loadDirectory(scenesDir + "/sprites"); !e.empty()) return e;
-  if (std::string e = sprites_.finish(); !e.empty()) return e;
   if (std::string e = clips_.loadDirectory(scenesDir + "/clips"); !e.empty()) return e;
   return {};
 }

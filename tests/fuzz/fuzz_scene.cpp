@@ -3,7 +3,8 @@
 //
 // The input is written as the scene "Fuzz" of a project folder made once per process: the real
 // layer table, templates, sprites and clips (linked, not copied) and a scene list of that one
-// scene. Every input gets a fresh game, so a crash replays from its input alone.
+// scene. One game reads the project once and then loads every input in turn (each load replaces
+// the previous scene, as in play); the store it keeps lives in memory only.
 
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -41,16 +43,27 @@ class FuzzProject {
     for (const char* sub : {"templates", "sprites", "clips"}) {
       if (fs::exists(real / sub)) fs::create_directory_symlink(real / sub, dir_ / sub);
     }
+    ms::GameConfig config;
+    config.scenesDir = dir_.string();
+    game_ = std::make_unique<ms::Game>(config);
+    ms::registerGameBehaviours(game_->registry());
+    if (const std::string broken = game_->loadProject(); !broken.empty()) {
+      std::fprintf(stderr, "fuzz_scene: the project itself does not load: %s\n", broken.c_str());
+      std::exit(2);
+    }
   }
   ~FuzzProject() {
+    game_.reset();
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
-  const fs::path& dir() const { return dir_; }
   fs::path scene() const { return dir_ / "Fuzz.json"; }
+  /// The game that loads every input (the project is read once: it is the slow part).
+  ms::Game& game() const { return *game_; }
 
  private:
   fs::path dir_;
+  std::unique_ptr<ms::Game> game_;
 };
 
 const FuzzProject& project() {
@@ -66,18 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(p.scene(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  ms::GameConfig config;
-  config.scenesDir = p.dir().string();
-  ms::Game game(config);
-  ms::registerGameBehaviours(game.registry());
-  if (const std::string broken = game.loadProject(); !broken.empty()) {
-    std::fprintf(stderr, "fuzz_scene: the project itself does not load: %s\n", broken.c_str());
-    std::exit(2);
-  }
+  ms::Game& game = p.game();
   const std::string error = game.loadSceneNow("Fuzz");
   if (!error.empty()) {
-    if (error.rfind(p.scene().string() + ":", 0) != 0) std::abort();  // names the file
-    return 0;
+    if (error.rfind(p.scene().string() + ":", 0) == 0) return 0;
+    std::fprintf(stderr, "the error does not name the scene file: %s\n", error.c_str());
+    std::abort();
   }
   for (int frame = 0; frame < 30; ++frame) {
     game.input().beginFrame();

@@ -206,6 +206,19 @@ TEST_F(Rasterise, UseRepeatAndMirrorPlaceCopies) {
   EXPECT_LT(at(img, -0.5f, 0.5f).a, 0.05f);
 }
 
+TEST_F(Rasterise, TextPaintsItsCapitalsCentredOnAt) {
+  const SpriteImage img =
+      paint(R"({"text": "HH", "at": [0, 0.2], "size": 0.8, "color": "#FFFFFF"})");
+  // The capitals' centre sits on y = 0.2: their strokes are inked there, the space above the
+  // capitals and the gap between the two letters' posts is clear.
+  float inked = 0;
+  for (float x = img.bounds.minX; x < img.bounds.maxX; x += 0.01f)
+    inked = std::max(inked, at(img, x, 0.2f).a);
+  EXPECT_GT(inked, 0.9f);
+  EXPECT_LT(at(img, 0, 0.2f + 0.8f * 0.45f).a, 0.05f);
+  EXPECT_NEAR((img.bounds.minX + img.bounds.maxX) / 2, 0.0f, 0.01f);
+}
+
 // ---- poses ----
 
 TEST(Poses, FirstPoseWhoseConditionsHold) {

@@ -232,7 +232,6 @@ void SceneRenderer::beginFrame(Game& game) {
 }
 
 void SceneRenderer::collect(Game& game, GameObject& o, bool insideCanvas) {
-  if (o.removalPending() && !o.inScene()) return;
   const float z = o.position().z;
   for (const auto& c : o.components()) {
     Component* comp = c.get();
@@ -579,7 +578,10 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
     const Vec2 d = corners[i] - origin;
     // Screen y points down, so a counter-clockwise world turn is clockwise here.
     const Vec2 r = rotate({d.x, -d.y}, rotation);
-    vertices[i].position = {origin.x + r.x, origin.y - r.y};
+    // A tiny per-corner nudge keeps SDL from taking an axis-aligned quad (a turn of 90 or
+    // 180 degrees) for a plain rectangle copy, which would lose the turn.
+    const float nudge = 0.001f * static_cast<float>(i + 1);
+    vertices[i].position = {origin.x + r.x + nudge, origin.y - r.y + nudge * 1.3f};
     vertices[i].color = white;
     vertices[i].tex_coord = {u[i], vv[i]};
   }

@@ -25,6 +25,7 @@ SoftwareFrame::~SoftwareFrame() {
 
 std::uint32_t SoftwareFrame::pixel(int x, int y) const {
   if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
+  if (renderer_) SDL_RenderFlush(renderer_);
   const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) +
                     static_cast<std::ptrdiff_t>(y) * surface_->pitch;
   std::uint32_t argb = 0;

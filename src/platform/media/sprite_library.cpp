@@ -1,11 +1,11 @@
 #include "platform/media/sprite_library.h"
 
+#include <SDL2/SDL_ttf.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <SDL2/SDL_ttf.h>
 
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -774,7 +774,8 @@ std::vector<std::uint32_t> codePoints(const std::string& text) {
       continue;
     }
     std::uint32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    for (int k = 1; k <= extra; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     out.push_back(cp);
     i += static_cast<std::size_t>(extra) + 1;
   }
@@ -793,7 +794,8 @@ bool textMask(const SpriteShape& s, int pixelSize, float trackingPx, std::vector
   for (std::uint32_t cp : cps) {
     pen.push_back(static_cast<int>(std::lround(x)));
     int advance = 0;
-    if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) != 0) advance = 0;
+    if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) != 0)
+      advance = 0;
     x += static_cast<float>(advance) + trackingPx;
   }
   w = std::max(1, static_cast<int>(std::lround(x - trackingPx)));
@@ -806,8 +808,9 @@ bool textMask(const SpriteShape& s, int pixelSize, float trackingPx, std::vector
     SDL_FreeSurface(g);
     if (!argb) continue;
     for (int gy = 0; gy < argb->h && gy < h; ++gy) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
-                                                               static_cast<std::ptrdiff_t>(gy) * argb->pitch);
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                 static_cast<std::ptrdiff_t>(gy) * argb->pitch);
       for (int gx = 0; gx < argb->w; ++gx) {
         const int mx = pen[i] + gx;
         if (mx < 0 || mx >= w) continue;
@@ -941,7 +944,8 @@ void paintPiece(raster::Raster& target, const SpriteShape& s, const Affine& m) {
     std::vector<float> mask;
     int w = 0;
     int h = 0;
-    if (textMask(s, static_cast<int>(std::lround(s.textSize * scale)), s.tracking * scale, mask, w, h)) {
+    if (textMask(s, static_cast<int>(std::lround(s.textSize * scale)), s.tracking * scale, mask, w,
+                 h)) {
       dst->fillMask(mask, w, h, static_cast<int>(std::lround(topLeft.x)),
                     static_cast<int>(std::lround(topLeft.y)), makePaint(s, local, m), layerOpacity);
     }
@@ -969,24 +973,32 @@ void paintPiece(raster::Raster& target, const SpriteShape& s, const Affine& m) {
 }  // namespace
 
 std::string SpriteLibrary::finish() {
-  // Measure text (per unit of font size, from a large rendering).
+  // Measure text (per unit of font size, from a large rendering). Without the fonts the text
+  // keeps a rough box and paints nothing; the renderer reports the missing fonts.
   for (auto& [name, sprite] : sprites_) {
     for (SpriteShape& s : sprite.shapes) {
       if (s.kind != SpriteShape::Kind::Text) continue;
-      if (fonts_.regular.empty() || fonts_.bold.empty()) {
-        if (std::string e = findFonts(fonts_); !e.empty()) return "sprite " + name + ": " + e;
-      }
+      if (fonts_.regular.empty() || fonts_.bold.empty()) findFonts(fonts_);
       s.fontFile = s.bold ? fonts_.bold : fonts_.regular;
-      if (!TTF_WasInit() && TTF_Init() != 0) return "sprite " + name + ": SDL2_ttf could not start";
+      s.textWidth = 0.7f * static_cast<float>(s.text.size()) +
+                    s.tracking / s.textSize * static_cast<float>(s.text.size() - 1);
+      s.textHeight = 1.17f;
+      s.textAscent = 0.93f;
+      s.textCap = 0.73f;
       constexpr int kProbe = 128;
-      TTF_Font* font = TTF_OpenFont(s.fontFile.c_str(), kProbe);
-      if (!font) return "sprite " + name + ": cannot open " + s.fontFile + ": install the package fonts-dejavu-core";
+      TTF_Font* font = nullptr;
+      if (!s.fontFile.empty() && (TTF_WasInit() || TTF_Init() == 0)) {
+        font = TTF_OpenFont(s.fontFile.c_str(), kProbe);
+      }
+      if (!font) continue;
       std::vector<float> unused;
       int w = 0;
       int h = 0;
       textMask(s, kProbe, s.tracking / s.textSize * kProbe, unused, w, h);
       int maxy = 0;
-      if (TTF_GlyphMetrics32(font, 'H', nullptr, nullptr, nullptr, &maxy, nullptr) != 0) maxy = kProbe * 7 / 10;
+      if (TTF_GlyphMetrics32(font, 'H', nullptr, nullptr, nullptr, &maxy, nullptr) != 0) {
+        maxy = kProbe * 7 / 10;
+      }
       s.textWidth = static_cast<float>(w) / kProbe;
       s.textHeight = static_cast<float>(TTF_FontHeight(font)) / kProbe;
       s.textAscent = static_cast<float>(TTF_FontAscent(font)) / kProbe;

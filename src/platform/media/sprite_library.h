@@ -15,8 +15,11 @@
 //   "blend": "alpha"|"add"  "add" draws the sprite additively (glows). Default "alpha".
 //   "slice": b           optional nine-slice border: when drawn stretched, the corners (b units
 //                        square at the natural scale) keep their shape and the edges stretch.
+//                        For an Image a sprite unit is a canvas (reference) pixel, so a panel
+//                        of size [100, 100] with corner radius 22 keeps 22 px corners at any
+//                        Image size.
 // Coordinates are sprite units (world units at the natural size), x right, y up, origin at
-// the centre of "size".
+// the centre of "size". A "comment" key is allowed in files, sprites, shapes and poses.
 //
 // SHAPE: exactly one geometry key, then paint and transform keys.
 //   Geometry:
@@ -152,8 +155,8 @@ class SpriteLibrary {
   std::string loadDirectory(const std::string& dir);
   /// Reads one file's text; fileLabel names it in errors. Call finish() after the last one.
   std::string loadText(const std::string& text, const std::string& fileLabel);
-  /// Resolves "use" references and computes bounds. Returns "" or an error. Sprites with text
-  /// need the fonts: the ones given to setFonts(), else those found through fontconfig.
+  /// Resolves "use" references and computes bounds. Returns "" or an error. Text shapes use the
+  /// fonts given to setFonts(), else those found through fontconfig (none: no text is painted).
   std::string finish();
   void setFonts(const FontPaths& fonts) { fonts_ = fonts; }
 

@@ -187,6 +187,7 @@ bool Window::pumpEvents(Game& game) {
   }
   // The camera may have moved since the pointer did.
   updatePointer(game);
+  if (!running) game.quit();
   return running;
 }
 

@@ -37,8 +37,8 @@ class Window {
   void attach(SceneRenderer* scene) { scene_ = scene; }
 
   /// Reads pending events into game.input() (call after game.input().beginFrame()). Returns
-  /// false when the player closed the window. While suspended it waits for events (up to
-  /// 100 ms) instead of spinning.
+  /// false (and asks the game to quit) when the player closed the window. While suspended it waits
+  /// for events (up to 100 ms) instead of spinning.
   bool pumpEvents(Game& game);
   /// Shows the frame drawn into renderer().
   void present();
