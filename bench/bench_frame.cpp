@@ -65,7 +65,7 @@ void BM_Level1Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1Frame)
     ->UseManualTime()
-    ->Iterations(pick(3600, 1200))
+    ->Iterations(pick(18000, 1200))
     ->Unit(benchmark::kMicrosecond);
 
 /// One run of the peer workload with every frame's time and what happened in it.
@@ -147,10 +147,7 @@ void BM_PeerWorkload(benchmark::State& state) {
   state.counters["peer_objects_max"] = static_cast<double>(total.maxObjects);
   state.counters["peer_runner_end_x"] = total.x;
 }
-BENCHMARK(BM_PeerWorkload)
-    ->UseManualTime()
-    ->Iterations(pick(20, 5))
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerWorkload)->UseManualTime()->Iterations(pick(50, 5))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ms::bench

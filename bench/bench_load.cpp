@@ -2,10 +2,12 @@
 // first frame, and the clone of one block template with its contents.
 //
 // first_frame_ms spawns the game binary (`--headless --scene Level_1 --frames 1`) and takes
-// the wall time from the spawn to its exit: process start, dynamic linking, project and scene
-// load, the first frame and the exit. first_frame_inproc_ms is the in-process part alone:
-// Game construction, behaviour registration, loadProject, loadSceneNow and the first frame.
+// the wall time from the spawn to its exit: process start, dynamic linking, project, sprite
+// and clip libraries, scene load, the first frame and the exit. first_frame_inproc_ms is the
+// game's part alone: Game construction, behaviour registration, loadProject, loadSceneNow and
+// the first frame; presentation_load_ms is the sprite and clip libraries the binary loads too.
 
+#include "app/presentation.h"
 #include "bench_common.h"
 
 namespace ms::bench {
@@ -80,9 +82,30 @@ BENCHMARK(BM_FirstFrameInProcess)
     ->Iterations(pick(50, 10))
     ->Unit(benchmark::kMillisecond);
 
+void BM_PresentationLoad(benchmark::State& state) {
+  Samples ms;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    Presentation presentation;
+    const std::string error = presentation.load(scenesDir());
+    const double us = microsSince(start);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    state.SetIterationTime(us * 1e-6);
+    ms.add(us / 1000);
+  }
+  state.counters["presentation_load_ms"] = ms.median();
+}
+BENCHMARK(BM_PresentationLoad)
+    ->UseManualTime()
+    ->Iterations(pick(20, 5))
+    ->Unit(benchmark::kMillisecond);
+
 void BM_FirstFrameSpawn(benchmark::State& state) {
-  const std::vector<std::string> args{gameBinary(), "--headless", "--scene", "Level_1",
-                                      "--frames", "1", "--scenes", scenesDir()};
+  const std::vector<std::string> args{gameBinary(), "--headless", "--scene",  "Level_1",
+                                      "--frames",   "1",          "--scenes", scenesDir()};
   Samples ms;
   for (auto _ : state) {
     const ChildRun run = runChild(args);
@@ -95,7 +118,10 @@ void BM_FirstFrameSpawn(benchmark::State& state) {
   }
   state.counters["first_frame_ms"] = ms.median();
 }
-BENCHMARK(BM_FirstFrameSpawn)->UseManualTime()->Iterations(pick(30, 8))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameSpawn)
+    ->UseManualTime()
+    ->Iterations(pick(30, 8))
+    ->Unit(benchmark::kMillisecond);
 
 /// Clones a template into a loaded scene, then makes its bodies; both parts are timed apart.
 /// The clone is removed again (untimed) by a frame of no time.

@@ -10,8 +10,9 @@ namespace {
 void peakRss(benchmark::State& state, const char* scene, bool autoplay, int longSeconds,
              const std::string& figure) {
   auto args = [&](int seconds) {
-    std::vector<std::string> a{gameBinary(), "--headless",           "--scene",  scene,
-                               "--seconds",  std::to_string(seconds), "--scenes", scenesDir()};
+    std::vector<std::string> a{gameBinary(), "--headless", "--scene",
+                               scene,        "--seconds",  std::to_string(seconds),
+                               "--scenes",   scenesDir()};
     if (autoplay) a.push_back("--autoplay");
     return a;
   };

@@ -151,8 +151,8 @@ inline Snapshot takeSnapshot(Game& game) {
       if (owner) {
         const Vec2 centre = col->worldCenter();
         const Vec3 origin = owner->position();
-        shape.offset = detail::rotate({centre.x - origin.x, centre.y - origin.y},
-                                      -owner->rotation());
+        shape.offset =
+            detail::rotate({centre.x - origin.x, centre.y - origin.y}, -owner->rotation());
         shape.angleDeg = o->rotation() - owner->rotation();
       } else {
         shape.offset = {col->offset().x * scale.x, col->offset().y * scale.y};
@@ -220,8 +220,7 @@ class BareWorld {
   }
 
   void add(const SnapshotBody& body) {
-    const b2BodyType mainType =
-        body.type == BodyType::Static ? b2_staticBody : b2_dynamicBody;
+    const b2BodyType mainType = body.type == BodyType::Static ? b2_staticBody : b2_dynamicBody;
     b2Body* main = makeBody(body, mainType);
     b2Body* solid = nullptr;
     for (const SnapshotShape& s : body.shapes) {

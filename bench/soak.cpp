@@ -9,7 +9,8 @@
 //
 // Invariants: no crash; the object count stays under a bound; no object has a NaN or infinite
 // position; within a run (one LevelInterface object) the score never falls; the stored
-// "CountDeath" never exceeds 100; keys (stored and in the run) never go negative.
+// "CountDeath" never exceeds 100 (every other seed starts at 95 to cross that line); keys
+// (stored and in the run) never go negative.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -192,6 +193,9 @@ int runSeed(const Options& o, const SeedPlan& plan) {
     writeLine(plan.report, "cannot start: " + error);
     return 2;
   }
+  // Every other seed starts near the end of the death counter, so that a run of an hour
+  // crosses it; the recording keeps this store for the replay.
+  if (plan.seed % 2 == 0) game.prefs().setInt(keys::CountDeath, keys::kMaxCountDeath - 5);
   Recording record;
   record.seed = plan.seed;
   record.scene = plan.scene;
@@ -228,12 +232,11 @@ int runSeed(const Options& o, const SeedPlan& plan) {
     }
   }
   std::fclose(stream);
-  writeLine(plan.report, "ok: " + std::to_string(plan.frames) + " frames, " +
-                             std::to_string(invariants.runs) + " runs, " +
-                             std::to_string(game.prefs().getInt(keys::CountDeath)) +
-                             " deaths stored, at most " + std::to_string(invariants.maxSeen) +
-                             " objects, best score " +
-                             std::to_string(game.prefs().getInt(keys::ScoreBest)));
+  writeLine(plan.report,
+            "ok: " + std::to_string(plan.frames) + " frames, " + std::to_string(invariants.runs) +
+                " runs, " + std::to_string(game.prefs().getInt(keys::CountDeath)) +
+                " deaths stored, at most " + std::to_string(invariants.maxSeen) +
+                " objects, best score " + std::to_string(game.prefs().getInt(keys::ScoreBest)));
   return 0;
 }
 
@@ -266,8 +269,7 @@ struct Outcome {
 /// Reads what a finished child left and cleans up after a good run.
 Outcome collect(const SeedPlan& plan, int status, const rusage& usage) {
   Outcome out;
-  const std::string memory =
-      ", peak " + std::to_string(usage.ru_maxrss / 1024) + " MB";
+  const std::string memory = ", peak " + std::to_string(usage.ru_maxrss / 1024) + " MB";
   const std::string who = "seed " + std::to_string(plan.seed) + " (" + plan.scene + "): ";
   const bool exited = WIFEXITED(status);
   if (exited && WEXITSTATUS(status) == 0) {
@@ -277,9 +279,10 @@ Outcome collect(const SeedPlan& plan, int status, const rusage& usage) {
   } else if (WIFSIGNALED(status) || (exited && WEXITSTATUS(status) == 1)) {
     long frames = 0;
     const bool saved = completeReplay(plan, frames);
-    out.line = who + (WIFSIGNALED(status) ? "crash (signal " + std::to_string(WTERMSIG(status)) +
-                                                ") in frame " + std::to_string(frames)
-                                          : readLine(plan.report)) +
+    out.line = who +
+               (WIFSIGNALED(status) ? "crash (signal " + std::to_string(WTERMSIG(status)) +
+                                          ") in frame " + std::to_string(frames)
+                                    : readLine(plan.report)) +
                (saved ? "; replay " + plan.replay.string() : "; no replay could be written");
   } else {
     out.line = who + readLine(plan.report);

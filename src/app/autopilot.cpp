@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +24,7 @@ constexpr int kHorizon = 90;        // steps the runner is followed without jump
 constexpr int kMaxCandidates = 80;  // latest take-off considered, in steps from now
 constexpr int kFlightLimit = 150;   // steps a jump may take to land
 constexpr int kSettle = 24;         // steps of running that a landing must allow
+constexpr int kSecondSettle = 8;    // the same after a second jump that saves a short landing
 constexpr float kAheadX = 32;       // how far ahead of the runner the world is read
 constexpr float kBehindX = 3;
 constexpr float kMarginCap = 1.0f;  // margins beyond this count as equally safe
@@ -235,10 +234,6 @@ World readWorld(Game& game, const GameObject& runner, float frameTime) {
       }
     }
   }
-  if (std::getenv("MS_PILOT_DEBUG3")) {
-    for (auto& b : w.solids)
-      std::fprintf(stderr, "   solid %.2f %.2f %.2f %.2f\n", b.x0, b.y0, b.x1, b.y1);
-  }
   mergeSolids(w.solids);
   for (const Pending& d : deadly) {
     const Rigidbody2D* rb = bodyOf(*d.object);
@@ -262,7 +257,7 @@ World readWorld(Game& game, const GameObject& runner, float frameTime) {
 // ---- the runner's motion ----
 
 struct Outcome {
-  bool safe = false;  // alive, moving and standing (or still flying) at the end
+  bool safe = false;  // alive and not stuck at the end (standing again after a jump)
   int end = 0;        // steps simulated
   int landStep = -1;  // first landing after the last jump
   float margin = kMarginCap;
@@ -364,9 +359,8 @@ class Simulation {
   bool blocked(const Box& from, const Box& to) const {
     for (const Box& s : world_.solids) {
       if (!overlaps(to, s) || s.x0 < from.x1 - 0.02f) continue;
-      const Box& b = to;
-      if (s.y1 - b.y0 <= kStepOver) continue;  // the ground under the runner
-      if (b.y1 - s.y0 <= kStepOver) continue;  // a ceiling it brushes
+      if (s.y1 - to.y0 <= kStepOver) continue;  // the ground under the runner
+      if (to.y1 - s.y0 <= kStepOver) continue;  // a ceiling it brushes
       return true;
     }
     return false;
@@ -413,12 +407,7 @@ class Simulation {
       return true;
     };
     for (const Box& h : world_.hazards) {
-      if (!near(h)) {
-        if (std::getenv("MS_PILOT_DEBUG2"))
-          std::fprintf(stderr, "    hazard %.2f %.2f %.2f %.2f guard %.2f %.2f %.2f %.2f\n", h.x0,
-                       h.y0, h.x1, h.y1, guard.x0, guard.y0, guard.x1, guard.y1);
-        return false;
-      }
+      if (!near(h)) return false;
     }
     for (const Mover& m : movers) {
       if (m.life >= 0 && step >= m.life) continue;
@@ -434,9 +423,7 @@ class Simulation {
     return true;
   }
 
-  static Outcome failed(Outcome out, int step, int line = __builtin_LINE()) {
-    if (std::getenv("MS_PILOT_DEBUG2"))
-      std::fprintf(stderr, "    fail line %d step %d land %d\n", line, step, out.landStep);
+  static Outcome failed(Outcome out, int step) {
     out.safe = false;
     out.end = step;
     return out;
@@ -457,13 +444,75 @@ Outcome tryJumpAt(const Simulation& sim, int k) {
   Outcome first = sim.run({k}, k + kFlightLimit, kSettle);
   if (first.safe || first.landStep < 0) return first;
   for (int k2 = first.landStep + 1; k2 <= std::min(first.end, first.landStep + kSettle); k2 += 2) {
-    Outcome second = sim.run({k, k2}, k2 + kFlightLimit, 8);
+    Outcome second = sim.run({k, k2}, k2 + kFlightLimit, kSecondSettle);
     if (second.safe) {
       second.margin = std::min(second.margin, first.margin);
       return second;
     }
   }
   return first;
+}
+
+struct Candidate {
+  int step;     // take-off, in physics steps from now
+  float score;  // see score()
+};
+
+// The take-off to aim for: the middle of the run of equally good take-offs around the best one
+// (an earlier choice is kept while it is still in that run), or, when none is safe, the one that
+// survives longest.
+int chooseTakeOff(const std::vector<Candidate>& candidates, std::optional<int> planned) {
+  const auto best =
+      std::max_element(candidates.begin(), candidates.end(),
+                       [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+  if (best->score < 0) return best->step;
+  auto lo = best;
+  auto hi = best;
+  while (lo != candidates.begin() && (lo - 1)->score >= best->score - kTieBand) --lo;
+  while (hi + 1 != candidates.end() && (hi + 1)->score >= best->score - kTieBand) ++hi;
+  if (planned && *planned >= lo->step && *planned <= hi->step) return *planned;
+  return (lo + (hi - lo) / 2)->step;
+}
+
+// The runner as the simulation needs it: its controller's speeds (any behaviour with moveSpeed
+// and jumpForce), its body's state and the box around its solid colliders.
+std::optional<Runner> readRunner(Game& game, const GameObject& object) {
+  FieldReader fields;
+  for (const auto& c : object.components()) {
+    FieldReader probe;
+    c->describe(probe);
+    if (probe.moveSpeed && probe.jumpForce) {
+      fields = probe;
+      break;
+    }
+  }
+  const auto* body = object.get<Rigidbody2D>();
+  const auto* feet = object.get<Collider2D>();
+  if (!fields.moveSpeed || !body || !feet) return std::nullopt;
+  Runner r;
+  const Vec3 at = object.position();
+  r.x = at.x;
+  r.y = at.y;
+  r.vy = body->velocity().y;
+  r.speed = *fields.moveSpeed;
+  r.jump = *fields.jumpForce;
+  r.gravity = game.physics().gravity().y * body->gravityScale();
+  // What the controller's next step will see.
+  r.grounded = feet->touchesLayers(fields.ground.value_or(LayerMask{~0u}));
+  std::optional<Box> shape;
+  for (const auto& c : object.components()) {
+    const auto* col = dynamic_cast<const Collider2D*>(c.get());
+    if (!col || col->isTrigger()) continue;
+    const std::optional<Box> b = boundsOf(*col);
+    if (!b) continue;
+    const Box rel = b->moved(-at.x, -at.y);
+    shape = !shape ? rel
+                   : Box{std::min(shape->x0, rel.x0), std::min(shape->y0, rel.y0),
+                         std::max(shape->x1, rel.x1), std::max(shape->y1, rel.y1)};
+  }
+  if (!shape) return std::nullopt;
+  r.shape = *shape;
+  return r;
 }
 
 }  // namespace
@@ -509,53 +558,18 @@ void Autopilot::restartWhenGone(Game& game) {
 }
 
 void Autopilot::steer(Game& game, GameObject& runnerObject) {
-  // The runner's controller: any behaviour with moveSpeed and jumpForce.
-  FieldReader fields;
-  for (const auto& c : runnerObject.components()) {
-    FieldReader probe;
-    c->describe(probe);
-    if (probe.moveSpeed && probe.jumpForce) {
-      fields = probe;
-      break;
-    }
-  }
-  const auto* body = runnerObject.get<Rigidbody2D>();
-  const auto* feet = runnerObject.get<Collider2D>();
-  if (!fields.moveSpeed || !body || !feet) return;
-
-  Runner runner;
-  const Vec3 at = runnerObject.position();
-  runner.x = at.x;
-  runner.y = at.y;
-  runner.vy = body->velocity().y;
-  runner.speed = *fields.moveSpeed;
-  runner.jump = *fields.jumpForce;
-  runner.gravity = game.physics().gravity().y * body->gravityScale();
-  runner.grounded = feet->touchesLayers(fields.ground.value_or(LayerMask{~0u}));
-  bool first = true;
-  for (const auto& c : runnerObject.components()) {
-    const auto* col = dynamic_cast<const Collider2D*>(c.get());
-    if (!col || col->isTrigger()) continue;
-    const std::optional<Box> b = boundsOf(*col);
-    if (!b) continue;
-    const Box rel = b->moved(-at.x, -at.y);
-    runner.shape = first
-                       ? rel
-                       : Box{std::min(runner.shape.x0, rel.x0), std::min(runner.shape.y0, rel.y0),
-                             std::max(runner.shape.x1, rel.x1), std::max(runner.shape.y1, rel.y1)};
-    first = false;
-  }
-  if (first) return;
-
+  const std::optional<Runner> found = readRunner(game, runnerObject);
+  if (!found) return;
+  const Runner& runner = *found;
   const long frame = game.time().frame();
-  static const bool dbg = std::getenv("MS_PILOT_DEBUG") != nullptr;
-  if (dbg)
-    std::fprintf(stderr, "f%ld x=%.2f y=%.2f vy=%.2f g=%d\n", frame, runner.x, runner.y, runner.vy,
-                 runner.grounded);
   if (!runner.grounded) return;  // a press in the air does nothing
 
+  // Frames and physics steps: at long frames a press can only fall on every n-th step; at
+  // short ones a step comes every few frames.
   const float lastDt = game.time().unscaledDelta() > 0 ? game.time().unscaledDelta() : kDt;
   const int perFrame = std::max(1, static_cast<int>(std::lround(lastDt / kDt)));
+  auto framesFor = [&](int steps) { return static_cast<long>(std::lround(steps * kDt / lastDt)); };
+  auto stepsFor = [&](long frames) { return static_cast<int>(std::lround(frames * lastDt / kDt)); };
   const World world = readWorld(game, runnerObject, lastDt);
   const Simulation sim(world, runner);
 
@@ -567,46 +581,18 @@ void Autopilot::steer(Game& game, GameObject& runnerObject) {
   }
 
   // Every take-off the runner can still make before it would fail, scored.
-  struct Candidate {
-    int step;
-    float score;
-  };
   std::vector<Candidate> candidates;
   const int last = std::min(ahead.end, kMaxCandidates);
   for (int k = 0; k <= last; k += perFrame) {
-    if (k >= static_cast<int>(groundedAt.size()) || !groundedAt[static_cast<std::size_t>(k)]) {
-      continue;
+    if (k < static_cast<int>(groundedAt.size()) && groundedAt[static_cast<std::size_t>(k)]) {
+      candidates.push_back({k, score(tryJumpAt(sim, k))});
     }
-    candidates.push_back({k, score(tryJumpAt(sim, k))});
-  }
-  if (dbg) {
-    std::fprintf(stderr, "  ahead fails at %d;", ahead.end);
-    for (auto& c : candidates) std::fprintf(stderr, " %d:%.2f", c.step, c.score);
-    std::fprintf(stderr, "\n");
   }
   if (candidates.empty()) return;
-  const auto best =
-      std::max_element(candidates.begin(), candidates.end(),
-                       [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
-  int target = best->step;
-  if (best->score >= 0) {
-    // The middle of the run of equally good take-offs around the best one.
-    auto lo = best;
-    auto hi = best;
-    while (lo != candidates.begin() && (lo - 1)->score >= best->score - kTieBand) --lo;
-    while (hi + 1 != candidates.end() && (hi + 1)->score >= best->score - kTieBand) ++hi;
-    // Keep an earlier choice while it is still among the best.
-    if (jumpFrame_ >= frame) {
-      const int planned = static_cast<int>(jumpFrame_ - frame) * perFrame;
-      if (planned >= lo->step && planned <= hi->step)
-        target = planned;
-      else
-        target = (lo + (hi - lo) / 2)->step;
-    } else {
-      target = (lo + (hi - lo) / 2)->step;
-    }
-  }
-  jumpFrame_ = frame + target / perFrame;
+  const std::optional<int> planned =
+      jumpFrame_ >= frame ? std::optional<int>(stepsFor(jumpFrame_ - frame)) : std::nullopt;
+  const int target = chooseTakeOff(candidates, planned);
+  jumpFrame_ = frame + framesFor(target);
   if (jumpFrame_ == frame) {
     game.input().keyDown(Key::Space);
     spaceDown_ = true;

@@ -109,8 +109,9 @@ class SceneBuilder {
         o->localScale_ = readVec3(v, p, 1);
       } else if (key == "components") {
         if (!v.is_array()) fail(p, "expected a list of components");
+        const bool instance = j.contains("template");
         for (std::size_t i = 0; i < v.size(); ++i) {
-          readComponent(*o, v[i], p + "/" + std::to_string(i));
+          readComponent(*o, v[i], p + "/" + std::to_string(i), instance);
         }
       } else if (key == "children") {
         if (!v.is_array()) fail(p, "expected a list of objects");
@@ -233,7 +234,9 @@ class SceneBuilder {
     return TemplateRef(game_.buildTemplate(v["template"].get<std::string>(), file_, at));
   }
 
-  void readComponent(GameObject& o, const json& j, const std::string& at) {
+  // In a template instance an entry merges into the template's first component of its type;
+  // in a plain object every entry is a component of its own.
+  void readComponent(GameObject& o, const json& j, const std::string& at, bool mergeIntoExisting) {
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
       fail(at, "a component needs a \"type\"");
     }
@@ -242,7 +245,7 @@ class SceneBuilder {
     if (!t) fail(at + "/type", "no component type named \"" + type + "\"");
     Component* c = nullptr;
     for (const auto& existing : o.components_) {
-      if (existing->type_ == t) {
+      if (mergeIntoExisting && existing->type_ == t) {
         c = existing.get();
         break;
       }

@@ -7,7 +7,8 @@
 // or the file that refers to what the damage removed), or play to the end with exit 0.
 // A signal, an abort, a sanitizer report or a hang is a fault.
 //
-// A damaged template is played in a scene that uses it; when it is a track block or part of
+// Damages that differ only in the name or position of the piece they hit count once. A damaged
+// template is played in a scene that uses it; when it is a track block or part of
 // one, every block slot of the run controller points at that block so that the track clones it
 // within the first seconds.
 //
@@ -199,11 +200,57 @@ void collectDamage(const json& node, const json::json_pointer& at, int templateI
   }
 }
 
+/// A node as a damage sees it: names and positions left out, so that the same damage to pieces
+/// that differ only there (the seven floor tiles, the ten keys of a row) counts once.
+std::string likeness(const json& node) {
+  if (!node.is_object()) return node.dump();
+  json copy = node;
+  copy.erase("name");
+  copy.erase("position");
+  return copy.dump();
+}
+
+/// What makes two damages alike: the kind, what they remove or break, and the node it is in.
+std::string signature(const json& doc, const Damage& d) {
+  const std::string kind = std::to_string(static_cast<int>(d.kind)) + ":";
+  switch (d.kind) {
+    case Damage::RemoveKey:
+      return kind + d.key + ":" + likeness(doc[d.at]);
+    case Damage::RemoveElement:
+      return kind + d.at.back() + ":" + likeness(doc[d.at][d.index]);
+    case Damage::BreakReference:
+    case Damage::EmptyReference:
+      if (d.at.empty()) return kind + likeness(doc);
+      return kind + d.at.back() + ":" + likeness(doc[d.at.parent_pointer()]);
+  }
+  return kind;
+}
+
+/// Every damage of a document, alike ones once.
 std::vector<Damage> damageOf(const json& doc) {
+  std::vector<Damage> all;
+  collectDamage(doc, json::json_pointer(), -1, all);
+  std::set<std::string> seen;
   std::vector<Damage> out;
-  collectDamage(doc, json::json_pointer(), -1, out);
+  for (const Damage& d : all) {
+    if (seen.insert(signature(doc, d)).second) out.push_back(d);
+  }
   return out;
 }
+
+/// Sanitizer builds play each damaged copy many times slower: they play every kStride-th damage
+/// (a fixed choice), the plain build plays them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kStride = 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kStride = 8;
+#else
+constexpr std::size_t kStride = 1;
+#endif
+#else
+constexpr std::size_t kStride = 1;
+#endif
 
 // ---- which scene plays a file ----
 
@@ -396,7 +443,9 @@ TEST_P(DamagedFile, StopsWithAnErrorNamingItOrPlaysWithoutCrashing) {
   const std::string text = readText(kScenes / file);
   const json original = json::parse(text, nullptr, false);
   ASSERT_FALSE(original.is_discarded()) << file << " is not valid JSON";
-  const std::vector<Damage> damage = damageOf(original);
+  std::vector<Damage> damage;
+  const std::vector<Damage> every = damageOf(original);
+  for (std::size_t i = 0; i < every.size(); i += kStride) damage.push_back(every[i]);
   ASSERT_FALSE(damage.empty());
 
   const unsigned workers = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));

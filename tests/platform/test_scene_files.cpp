@@ -46,6 +46,24 @@ TEST_F(SceneFileTest, TemplateInstancesTakeOverridesAndReferencesResolve) {
   EXPECT_EQ(game->sceneName(), "Logo");
 }
 
+TEST_F(SceneFileTest, APlainObjectKeepsEveryComponentWhileAnInstanceMergesByType) {
+  dir.write("templates/t.json", R"({"templates": [{"name": "Zone", "components": [
+    {"type": "BoxCollider2D", "size": [2, 2]}]}]})");
+  dir.write("Logo.json", R"({"objects": [
+    {"name": "Both", "components": [{"type": "BoxCollider2D", "size": [1, 1]},
+                                    {"type": "BoxCollider2D", "size": [3, 3], "isTrigger": true}]},
+    {"template": "Zone", "name": "Wide", "components": [{"type": "BoxCollider2D", "size": [9, 1]}]}]})");
+  auto game = makeGame();
+  ASSERT_EQ(game->loadProject(), "");
+  ASSERT_EQ(game->loadSceneNow("Logo"), "");
+  const auto& both = game->find("Both")->components();
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_TRUE(static_cast<BoxCollider2D*>(both[1].get())->isTrigger());
+  const auto& wide = game->find("Wide")->components();
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_FLOAT_EQ(static_cast<BoxCollider2D*>(wide[0].get())->size().x, 9);
+}
+
 struct BadFile {
   const char* name;
   const char* file;

@@ -42,8 +42,7 @@ struct LevelRun {
     return out;
   }
   /// A field of a behaviour on the object at path (null json when missing).
-  json field(const std::string& path, const std::string& behaviour,
-             const std::string& name) const {
+  json field(const std::string& path, const std::string& behaviour, const std::string& name) const {
     const json* o = object(path);
     if (!o || !(*o)["behaviours"].contains(behaviour)) return nullptr;
     const json& b = (*o)["behaviours"][behaviour];
@@ -120,7 +119,11 @@ inline std::vector<std::string> poolOf(const std::string& block) {
   return out;
 }
 
-inline float xOf(const json& o) { return o["position"][0].get<float>(); }
-inline float yOf(const json& o) { return o["position"][1].get<float>(); }
+inline float xOf(const json& o) {
+  return o["position"][0].get<float>();
+}
+inline float yOf(const json& o) {
+  return o["position"][1].get<float>();
+}
 
 }  // namespace ms::test

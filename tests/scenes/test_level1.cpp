@@ -17,11 +17,11 @@ namespace {
 
 // The run controller's fields that level 1 must fill for its run to work.
 constexpr const char* kWiredFields[] = {
-    "soundManager", "textPause",    "bgBlack",       "deathParticle", "camera",
-    "element1UI",   "element2UI",   "element3UI",    "element4UI",    "element5UI",
-    "scoreText",    "keysText",     "timerText",     "textScoreAll",  "textScoreBest",
-    "textScore",    "footer_1",     "footer_2",      "bgTale_1",      "bgTale_2",
-    "bgTale_3",     "bgTale_4",     "defeatCanvas",  "uICanvas",      "splashTimeUp"};
+    "soundManager", "textPause",  "bgBlack",      "deathParticle", "camera",
+    "element1UI",   "element2UI", "element3UI",   "element4UI",    "element5UI",
+    "scoreText",    "keysText",   "timerText",    "textScoreAll",  "textScoreBest",
+    "textScore",    "footer_1",   "footer_2",     "bgTale_1",      "bgTale_2",
+    "bgTale_3",     "bgTale_4",   "defeatCanvas", "uICanvas",      "splashTimeUp"};
 // The pool slots level 1 draws from.
 constexpr const char* kPoolFields[] = {"blockA_1", "blockA_2", "blockA_3", "blockA_4", "blockA_5",
                                        "blockA_6", "blockA_7", "blockA_8", "blockA_9", "blockB_1",
@@ -80,8 +80,7 @@ TEST(Level1Scene, TheViewFramesTheTrackWithTheRunnerNearTheLeft) {
 }
 
 TEST(Level1Scene, TheCountdownRunningOutEndsTheRunAndShowsTheDefeatScreen) {
-  const LevelRun run =
-      runLevel1(2.6, {"--set", "LevelInterface.LevelInterface._timerDeath=2"});
+  const LevelRun run = runLevel1(2.6, {"--set", "LevelInterface.LevelInterface._timerDeath=2"});
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.dump["prefs"]["CountDeath"], 1);
   EXPECT_FALSE(run.object("timen"));
@@ -109,6 +108,21 @@ TEST(Level1Scene, TheCountdownRunningOutEndsTheRunAndShowsTheDefeatScreen) {
   const json& firstDeath = services["ids"]["achievement_the_first_death"];
   const json& unlocked = services["achievements"];
   EXPECT_NE(std::find(unlocked.begin(), unlocked.end(), firstDeath), unlocked.end()) << unlocked;
+}
+
+TEST(Level1Scene, TheAutopilotStartsTheNextRunFromTheDefeatScreen) {
+  // The countdown ends the first run at 1 s; about a second later the autopilot presses R and
+  // the level starts again with a new runner.
+  const LevelRun early =
+      runLevel1(1.9, {"--autoplay", "--set", "LevelInterface.LevelInterface._timerDeath=1"});
+  ASSERT_EQ(early.code, 0) << early.output;
+  EXPECT_EQ(early.dump["scenesLoaded"].size(), 1u) << "not before the wait is over";
+  const LevelRun run =
+      runLevel1(3.5, {"--autoplay", "--set", "LevelInterface.LevelInterface._timerDeath=1"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.dump["scenesLoaded"], json::array({"Level_1", "Level_1"}));
+  EXPECT_TRUE(run.object("timen"));
+  EXPECT_EQ(run.dump["prefs"]["CountDeath"], 1);
 }
 
 // ---- the opening ----
@@ -206,10 +220,9 @@ TEST_P(Level1Minute, TheAutopilotRunsAndTheTrackChainsAtTheTableDistances) {
     EXPECT_LE(run.controller("_timerDeath").get<float>(), 0) << "only the countdown ends it";
   }
   expectRowSpacing(run, blockDistances(), -4.5f, 2, "track");
-  expectRowSpacing(run,
-                   {{"BgTiles_1", 5.94f}, {"BgTiles_2", 4.95f}, {"BgTiles_3", 5.94f},
-                    {"BgTiles_4", 3.96f}},
-                   6.0f, 5, "upper row");
+  expectRowSpacing(
+      run, {{"BgTiles_1", 5.94f}, {"BgTiles_2", 4.95f}, {"BgTiles_3", 5.94f}, {"BgTiles_4", 3.96f}},
+      6.0f, 5, "upper row");
   expectRowSpacing(run, {{"Footer_1", 10.5f}, {"Footer_2", 10.5f}}, -9.47f, 3, "floor row");
   // The end lines keep the scene small.
   EXPECT_LT(run.dump["objects"].size(), 700u);

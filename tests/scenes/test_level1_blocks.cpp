@@ -23,7 +23,9 @@ std::vector<std::string> blockNames() {
   return out;
 }
 
-std::string paramName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+std::string paramName(const ::testing::TestParamInfo<std::string>& info) {
+  return info.param;
+}
 
 // ---- the templates themselves ----
 
@@ -102,8 +104,8 @@ TEST_P(Level1Templates, SpansExactlyItsDistanceAndJoinsAnySuccessor) {
 TEST_P(Level1Templates, EveryPieceCarriesItsTagAndLayer) {
   ASSERT_EQ(error_, "");
   const GameObject& block = *game_->findTemplate(GetParam()).get();
-  const std::set<std::string> removable{"TileGround", "Key", "DeathCol", "Element", "Tramplin",
-                                        "StarDeath", "Finish"};
+  const std::set<std::string> removable{"TileGround", "Key",       "DeathCol", "Element",
+                                        "Tramplin",   "StarDeath", "Finish"};
   for (const auto& child : block.children()) {
     const GameObject& piece = *child;
     EXPECT_TRUE(removable.count(piece.tag())) << piece.name() << " has tag " << piece.tag();
@@ -151,8 +153,8 @@ TEST_P(Level1BlockPlay, TheAutopilotCrossesRunsOfThisBlock) {
   const double seconds = 25;
   const LevelRun run = runLevel1(seconds, args);
   ASSERT_EQ(run.code, 0) << run.output;
-  EXPECT_FALSE(run.died()) << name << ": the runner died at x "
-                           << run.controller("_timenX") << ", y " << run.controller("_timenY");
+  EXPECT_FALSE(run.died()) << name << ": the runner died at x " << run.controller("_timenX")
+                           << ", y " << run.controller("_timenY");
   const json* runner = run.object("timen");
   ASSERT_TRUE(runner) << name;
   const float x = xOf(*runner);
@@ -174,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Level1, Level1BlockPlay, ::testing::ValuesIn(blockNames
 TEST(Level1LaterPool, AboveTwelveHundredTheTrackComesFromTheLaterPool) {
   // Back from the bonus level with a stored score above 1200: every chained block is drawn
   // from the later pool, and the autopilot still gets through.
-  const LevelRun run = runLevel1(30, {"--autoplay", "--seed", "5", "--pref", "levelname=1",
-                                      "--pref", "Score=1500"});
+  const LevelRun run =
+      runLevel1(30, {"--autoplay", "--seed", "5", "--pref", "levelname=1", "--pref", "Score=1500"});
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_FALSE(run.died());
   const std::set<std::string> later{"Tile_Medium_1", "Tile_Medium_2", "Tile_Medium_3",
