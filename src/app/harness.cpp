@@ -348,7 +348,7 @@ int run(const Options& o) {
   }
   if (!o.screenshotFile.empty()) {
     std::string error;
-    if (!presentation.window() && !presentation.screenshot(game, o.screenshotFile, error)) {
+    if (!presentation.screenshot(game, o.screenshotFile, error)) {
       std::cerr << "mainspring: " << error << "\n";
       return 2;
     }

@@ -50,6 +50,19 @@ std::string Presentation::openHeadless(Game& game, bool screenshots, int w, int 
 }
 
 bool Presentation::screenshot(Game& game, const std::string& path, std::string& error) {
+  if (!frame_ && renderer_) {
+    // In a window: the same picture drawn once more in software at the window's size.
+    const SDL_Point size = renderer_->targetSize();
+    SoftwareFrame frame(size.x, size.y);
+    SceneRenderer once(frame.renderer(), sprites_);
+    if (!frame.ok() || !once.openFonts().empty() ||
+        (once.render(game), !frame.saveScreenshot(path))) {
+      error =
+          "screenshot: " + (frame.error().empty() ? std::string("fonts missing") : frame.error());
+      return false;
+    }
+    return true;
+  }
   if (!frame_ || !renderer_) {
     error = "screenshot: no software frame";
     return false;

@@ -130,6 +130,30 @@ TEST_F(Binary, TwoRunsWithTheSameSeedAndScriptGiveTheSameDump) {
   EXPECT_EQ(readAll(file("a.json")), readAll(file("b.json")));
 }
 
+TEST_F(Binary, AReplayOfARecordedRunEndsInTheSameState) {
+  // The recorded run sees the autopilot, a script and a stored value; the replay has only the
+  // record, whose store, seed and first scene it restores.
+  std::ofstream(file("in.txt")) << "3 key escape\n3.5 key escape\n";
+  const RunResult rec = runBinary(
+      "--headless --scene Level_1 --autoplay --seconds 12 --seed 21 "
+      "--pref Keys=7 --input " +
+      file("in.txt") + " --record " + file("run.rec") + " --dump " + file("recorded.json"));
+  ASSERT_EQ(rec.code, 0) << rec.output;
+  const RunResult rep =
+      runBinary("--headless --replay " + file("run.rec") + " --dump " + file("replayed.json"));
+  ASSERT_EQ(rep.code, 0) << rep.output;
+  EXPECT_EQ(readAll(file("recorded.json")), readAll(file("replayed.json")));
+  const auto j = nlohmann::json::parse(readAll(file("replayed.json")));
+  EXPECT_EQ(j["frame"], 720);
+}
+
+TEST_F(Binary, ADamagedRecordIsRefused) {
+  std::ofstream(file("bad.rec")) << "{\"format\": 1, \"seed\": 1}";
+  const RunResult r = runBinary("--headless --replay " + file("bad.rec"));
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("not a recording"), std::string::npos) << r.output;
+}
+
 struct BadArgs {
   const char* name;
   const char* args;
