@@ -87,7 +87,7 @@ void BM_PresentationLoad(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     Presentation presentation;
-    const std::string error = presentation.load(scenesDir());
+    const std::string error = presentation.load(scenesDir(), true);
     const double us = microsSince(start);
     if (!error.empty()) {
       state.SkipWithError(error.c_str());

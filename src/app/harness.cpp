@@ -222,7 +222,9 @@ int run(const Options& o) {
     return 2;
   }
   Presentation presentation;
-  if (std::string error = presentation.load(config.scenesDir); !error.empty()) {
+  if (std::string error =
+          presentation.load(config.scenesDir, !o.headless || !o.screenshotFile.empty());
+      !error.empty()) {
     std::cerr << "mainspring: " << error << "\n";
     return 2;
   }

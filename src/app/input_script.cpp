@@ -69,6 +69,9 @@ bool parseInputScript(const std::string& text, const std::string& file,
       }
       a.kind = ScriptAction::Kind::Pointer;
       a.point = {static_cast<float>(x), static_cast<float>(y)};
+      if (!std::isfinite(a.point.x) || !std::isfinite(a.point.y)) {
+        return fail("pointer position out of range");
+      }
     } else if (action == "hover" || action == "click") {
       if (args < 1) return fail(action + " takes an object name");
       a.kind = action == "hover" ? ScriptAction::Kind::Hover : ScriptAction::Kind::Click;

@@ -2,8 +2,10 @@
 
 namespace ms {
 
-std::string Presentation::load(const std::string& scenesDir) {
-  if (std::string e = sprites_.loadDirectory(scenesDir + "/sprites"); !e.empty()) return e;
+std::string Presentation::load(const std::string& scenesDir, bool withSprites) {
+  if (withSprites) {
+    if (std::string e = sprites_.loadDirectory(scenesDir + "/sprites"); !e.empty()) return e;
+  }
   if (std::string e = clips_.loadDirectory(scenesDir + "/clips"); !e.empty()) return e;
   return {};
 }

@@ -17,8 +17,9 @@ namespace ms {
 
 class Presentation {
  public:
-  /// Loads sprites/ and clips/ of the scenes folder; returns "" or an error naming the file.
-  std::string load(const std::string& scenesDir);
+  /// Loads clips/ (and sprites/ when something will be drawn) of the scenes folder; returns ""
+  /// or an error naming the file. Headless runs without a screenshot skip the sprites.
+  std::string load(const std::string& scenesDir, bool withSprites);
   /// Opens the window (w x h, fullscreen), the renderer and real sound (silent when no device
   /// opens). Returns "" or an error.
   std::string openWindow(Game& game, int w, int h, bool fullscreen);

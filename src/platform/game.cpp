@@ -60,12 +60,29 @@ std::shared_ptr<Component> Registry::clone(const Component& source) const {
   c->type_ = source.type_;
   c->owner_ = nullptr;
   c->removed_ = false;
-  if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->started_ = b->created_ = false;
+  if (c->isBehaviour()) {
+    auto* b = static_cast<Behaviour*>(c.get());
+    b->started_ = b->created_ = false;
+  }
   c->resetRuntime();
   return c;
 }
 
 // ---- Game ----
+
+namespace {
+
+// The behaviour behind a component, without a dynamic_cast.
+Behaviour* asBehaviour(Component* c) {
+  return c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr;
+}
+
+}  // namespace
+
+void Game::countBody(GameObject& o, int delta, BodyId body) {
+  o.body_ = delta > 0 ? body : kNoBody;
+  for (GameObject* p = &o; p; p = p->parent_) p->bodiesBelow_ += delta;
+}
 
 namespace {
 
@@ -203,6 +220,8 @@ void Game::resetWorld(Vec2 gravity) {
     std::vector<GameObject*> tree;
     collectSubtree(*root, tree);
     for (GameObject* o : tree) {
+      o->body_ = kNoBody;
+      o->bodiesBelow_ = 0;
       for (const auto& c : o->components_) {
         if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) rb->body = kNoBody;
         if (auto* col = dynamic_cast<Collider2D*>(c.get())) col->resetRuntime();
@@ -323,7 +342,7 @@ void Game::enterScene(GameObject& root, bool creation) {
     registerName(o);
     registerTag(o);
     for (const auto& c : o->components_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
+      if (Behaviour* b = asBehaviour(c.get())) behaviours_.push_back(b);
     }
     needBodies_.emplace_back(o);
   }
@@ -338,7 +357,7 @@ void Game::runCreation(GameObject& root) {
     // Copy: a creation step may add components.
     auto components = o->components_;
     for (const auto& c : components) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->removed_ && !b->created_) {
+      if (Behaviour* b = asBehaviour(c.get()); b && !b->removed_ && !b->created_) {
         b->created_ = true;
         b->onCreate();
         pendingStart_.push_back(b);
@@ -526,6 +545,7 @@ void Game::makeBodies(GameObject& o) {
     def.mass = rb->mass_;
     def.linearDamping = rb->linearDamping_;
     rb->body = physics_->createBody(def);
+    countBody(o, +1, rb->body);
     physics_->setVelocity(rb->body, rb->velocity_);
     rb->previousPosition = def.position;
     rb->previousAngle = rot;
@@ -581,6 +601,7 @@ void Game::makeBodies(GameObject& o) {
         bd.position = {pos.x, pos.y};
         bd.angleDeg = rot;
         staticBody = physics_->createBody(bd);
+        countBody(o, +1, staticBody);
       }
       body = staticBody;
       col->ownBody = staticBody;
@@ -595,6 +616,7 @@ void Game::destroyBodies(GameObject& o) {
     if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->body != kNoBody) {
       physics_->destroyBody(rb->body);
       rb->body = kNoBody;
+      countBody(o, -1, kNoBody);
       bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
       // Colliders (here or on children) that rode on this body are gone with it.
       std::vector<GameObject*> tree;
@@ -616,45 +638,38 @@ void Game::destroyBodies(GameObject& o) {
       col->ownBody = kNoBody;
     }
   }
-  if (own != kNoBody) physics_->destroyBody(own);
+  if (own != kNoBody) {
+    physics_->destroyBody(own);
+    countBody(o, -1, kNoBody);
+  }
 }
 
 void Game::syncPhysics() {
+  // Moves first: a clone placed after it was made gets its bodies where it now stands.
+  if (!moved_.empty()) {
+    auto moved = std::move(moved_);
+    moved_.clear();
+    auto follow = [this](auto& self, GameObject& t) -> void {
+      if (t.bodiesBelow_ == 0) return;
+      if (t.body_ != kNoBody) {
+        const Vec3 p = t.position();
+        physics_->setTransform(t.body_, {p.x, p.y}, t.rotation());
+        if (auto* rb = t.get<Rigidbody2D>(); rb && rb->body == t.body_) {
+          rb->previousPosition = {p.x, p.y};
+          rb->previousAngle = t.rotation();
+        }
+      }
+      for (const auto& c : t.children_) self(self, *c);
+    };
+    for (const ObjectRef& r : moved) {
+      if (GameObject* o = r.get(); o && o->inScene_) follow(follow, *o);
+    }
+  }
   if (!needBodies_.empty()) {
     auto pending = std::move(needBodies_);
     needBodies_.clear();
     for (const ObjectRef& r : pending) {
       if (GameObject* o = r.get()) makeBodies(*o);
-    }
-  }
-  if (!moved_.empty()) {
-    auto moved = std::move(moved_);
-    moved_.clear();
-    std::vector<GameObject*> tree;
-    for (const ObjectRef& r : moved) {
-      GameObject* o = r.get();
-      if (!o || !o->inScene_) continue;
-      tree.clear();
-      collectSubtree(*o, tree);
-      for (GameObject* t : tree) {
-        BodyId body = kNoBody;
-        if (auto* rb = t->get<Rigidbody2D>(); rb && rb->body != kNoBody) body = rb->body;
-        if (body == kNoBody) {
-          for (const auto& c : t->components_) {
-            if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->ownBody != kNoBody) {
-              body = col->ownBody;
-              break;
-            }
-          }
-        }
-        if (body == kNoBody) continue;
-        const Vec3 p = t->position();
-        physics_->setTransform(body, {p.x, p.y}, t->rotation());
-        if (auto* rb = t->get<Rigidbody2D>(); rb && rb->body == body) {
-          rb->previousPosition = {p.x, p.y};
-          rb->previousAngle = t->rotation();
-        }
-      }
     }
   }
 }
@@ -721,9 +736,9 @@ void Game::deliverTriggers() {
     if (self->removed_ || other->removed_) return;
     GameObject& o = self->object();
     if (!o.inScene_ || !o.activeInHierarchy()) return;
-    auto components = o.components_;
-    for (const auto& c : components) {
-      auto* b = dynamic_cast<Behaviour*>(c.get());
+    // By index: a handler may add components (removals wait for the end of the frame).
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+      Behaviour* b = asBehaviour(o.components_[i].get());
       if (!b || b->removed_) continue;
       if (!b->started_) {
         b->started_ = true;

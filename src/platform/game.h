@@ -275,6 +275,7 @@ class Game {
   const GameObject* buildTemplate(const std::string& name, const std::string& file,
                                   const std::string& at);
   void makeBodies(GameObject& o);
+  void countBody(GameObject& o, int delta, BodyId body);
   void destroyBodies(GameObject& o);
   void syncFromBodies();
   std::string buildScene(const std::string& name);

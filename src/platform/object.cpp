@@ -43,6 +43,9 @@ void AnyRef::rebindTo(Component* c) {
 const char* Component::typeName() const {
   return type_ ? type_->name.c_str() : "?";
 }
+bool Component::isBehaviour() const {
+  return type_ && type_->isBehaviour;
+}
 Game& Component::game() const {
   return owner_->game();
 }

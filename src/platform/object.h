@@ -12,6 +12,7 @@
 
 #include "platform/handles.h"
 #include "platform/math.h"
+#include "platform/physics.h"
 
 namespace ms {
 
@@ -35,6 +36,8 @@ class Component : public std::enable_shared_from_this<Component> {
 
   /// The registered type name ("Rigidbody2D", "LevelInterface").
   const char* typeName() const;
+  /// True for behaviours (the game's rules), false for engine components.
+  bool isBehaviour() const;
   GameObject& object() const { return *owner_; }
   Game& game() const;
   bool removed() const { return removed_; }
@@ -137,6 +140,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
   GameObject* parent_ = nullptr;
+  BodyId body_ = kNoBody;  // the body that follows this transform (its own or a static one)
+  int bodiesBelow_ = 0;    // bodies in this subtree, so moves skip parts without any
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
 };

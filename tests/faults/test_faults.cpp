@@ -8,12 +8,12 @@
 // A signal, an abort, a sanitizer report or a hang is a fault.
 //
 // Damages that differ only in the name or position of the piece they hit count once. A damaged
-// template is played in a scene that uses it; when it is a track block or part of
-// one, every block slot of the run controller points at that block so that the track clones it
-// within the first seconds.
+// template is played in a scene that uses it; when it is a track block or part of one, every
+// block slot of the run controller points at that block so that the track clones it within the
+// first seconds.
 //
-// The store and the services file the binary is started with are damaged too: the binary
-// logs one line, keeps the file aside and runs.
+// The store and the services file the binary is started with are damaged too: the binary logs
+// one line, keeps the file aside and runs. A damaged replay stops it with an error naming it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "run.txt:2: press takes space or mouse"},
                       ScriptError{"badKeyKey", "1 key q\n", "key takes escape, r or space"},
                       ScriptError{"pointerArgs", "1 pointer 3\n", "pointer takes two numbers"},
+                      ScriptError{"pointerHuge", "0 pointer 0 1e39\n", "out of range"},
                       ScriptError{"backwards", "2 quit\n1 quit\n",
                                   "run.txt:2: times must not go back"},
                       ScriptError{"negative", "-1 quit\n", "expected a time"},
