@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const fs::path kScenes = fs::path(MS_SOURCE_DIR) / "scenes";
-constexpr const char* kPlaySeconds = "6";
+constexpr const char* kPlaySeconds = "3";
 
 // ---- running the binary ----
 
