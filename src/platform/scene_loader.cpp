@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/data_files.h"
 #include "platform/fields.h"
 #include "platform/game.h"
 #include "platform/project_data.h"
@@ -353,18 +354,15 @@ std::string Game::loadProject() {
     sprites_.clear();
     clips_.clear();
     auto collect = [&](const fs::path& sub, const char* key, std::vector<std::string>& out) {
-      if (!fs::is_directory(dir / sub)) return;
-      std::vector<fs::path> files;
-      for (const auto& e : fs::directory_iterator(dir / sub)) {
-        if (e.path().extension() == ".json") files.push_back(e.path());
-      }
-      std::sort(files.begin(), files.end());
-      for (const auto& f : files) {
-        const json j = parseFile(f);
-        if (!j.is_object()) throw LoadError(f.string() + ": /: expected an object");
+      std::vector<std::pair<std::string, std::string>> files;
+      std::string error;
+      if (!readJsonFiles((dir / sub).string(), files, error)) throw LoadError(error);
+      for (const auto& [path, text] : files) {
+        const json j = json::parse(text, nullptr, false);
+        if (j.is_discarded()) throw LoadError(path + ": not valid JSON");
+        if (!j.is_object()) throw LoadError(path + ": /: expected an object");
         if (j.contains(key)) {
-          if (!j[key].is_object())
-            throw LoadError(f.string() + ": /" + key + ": expected an object");
+          if (!j[key].is_object()) throw LoadError(path + ": /" + key + ": expected an object");
           for (auto it = j[key].begin(); it != j[key].end(); ++it) out.push_back(it.key());
         }
       }
@@ -372,33 +370,30 @@ std::string Game::loadProject() {
     collect("sprites", "sprites", sprites_);
     collect("clips", "clips", clips_);
     // Template sources; each is built when first used (or below, to check them all).
-    const fs::path tdir = dir / "templates";
-    if (fs::is_directory(tdir)) {
-      std::vector<fs::path> files;
-      for (const auto& e : fs::directory_iterator(tdir)) {
-        if (e.path().extension() == ".json") files.push_back(e.path());
+    std::vector<std::pair<std::string, std::string>> templateFiles;
+    std::string readError;
+    if (!readJsonFiles((dir / "templates").string(), templateFiles, readError)) {
+      throw LoadError(readError);
+    }
+    for (const auto& [fp, text] : templateFiles) {
+      const json j = json::parse(text, nullptr, false);
+      if (j.is_discarded()) throw LoadError(fp + ": not valid JSON");
+      if (!j.is_object() || !j.contains("templates") || !j["templates"].is_array() ||
+          j.size() != 1) {
+        throw LoadError(fp + ": /: expected {\"templates\": [...]}");
       }
-      std::sort(files.begin(), files.end());
-      for (const auto& f : files) {
-        const json j = parseFile(f);
-        const std::string fp = f.string();
-        if (!j.is_object() || !j.contains("templates") || !j["templates"].is_array() ||
-            j.size() != 1) {
-          throw LoadError(fp + ": /: expected {\"templates\": [...]}");
+      for (std::size_t i = 0; i < j["templates"].size(); ++i) {
+        const json& t = j["templates"][i];
+        const std::string at = "/templates/" + std::to_string(i);
+        if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) {
+          throw LoadError(fp + ": " + at + ": a template needs a \"name\"");
         }
-        for (std::size_t i = 0; i < j["templates"].size(); ++i) {
-          const json& t = j["templates"][i];
-          const std::string at = "/templates/" + std::to_string(i);
-          if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) {
-            throw LoadError(fp + ": " + at + ": a template needs a \"name\"");
-          }
-          const std::string name = t["name"].get<std::string>();
-          if (project_->templateSources.count(name)) {
-            throw LoadError(fp + ": " + at + "/name: duplicate template name \"" + name +
-                            "\" (also in " + project_->templateSources[name].file + ")");
-          }
-          project_->templateSources[name] = {t, fp, at};
+        const std::string name = t["name"].get<std::string>();
+        if (project_->templateSources.count(name)) {
+          throw LoadError(fp + ": " + at + "/name: duplicate template name \"" + name +
+                          "\" (also in " + project_->templateSources[name].file + ")");
         }
+        project_->templateSources[name] = {t, fp, at};
       }
     }
     std::vector<std::string> names;

@@ -1,4 +1,5 @@
 #include "platform/media/clips.h"
+#include "platform/data_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -313,21 +314,13 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
 }  // namespace
 
 std::string ClipLibrary::loadDirectory(const std::string& dir) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return dir + ": not a folder";
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".json")
-      files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const fs::path& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    if (!in) return f.string() + ": cannot be read";
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string error = loadText(buffer.str(), f.string());
+  if (!std::filesystem::is_directory(dir, ec)) return dir + ": not a folder";
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string error;
+  if (!readJsonFiles(dir, files, error)) return error;
+  for (const auto& [path, text] : files) {
+    error = loadText(text, path);
     if (!error.empty()) return error;
   }
   return "";

@@ -1,4 +1,5 @@
 #include "platform/media/sprite_library.h"
+#include "platform/data_files.h"
 
 #include <SDL2/SDL_ttf.h>
 #include <algorithm>
@@ -547,22 +548,13 @@ bool parseController(Reader& r, const json& j, const std::string& path, Controll
 }  // namespace
 
 std::string SpriteLibrary::loadDirectory(const std::string& dir) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return dir + ": not a folder";
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".json") {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  for (const fs::path& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    if (!in) return f.string() + ": cannot be read";
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string error = loadText(buffer.str(), f.string());
+  if (!std::filesystem::is_directory(dir, ec)) return dir + ": not a folder";
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string error;
+  if (!readJsonFiles(dir, files, error)) return error;
+  for (const auto& [path, text] : files) {
+    error = loadText(text, path);
     if (!error.empty()) return error;
   }
   return finish();
