@@ -6,7 +6,8 @@
 namespace ms {
 
 namespace {
-constexpr int kMaxTexture = 1024;  // larger sprites are drawn stretched: a raster costs 16 bytes a pixel
+constexpr int kMaxTexture =
+    1024;  // larger sprites are drawn stretched: a raster costs 16 bytes a pixel
 
 bool isOpaque(const raster::Raster& pixels) {
   for (int y = 0; y < pixels.height(); ++y) {
