@@ -881,7 +881,6 @@ void Game::removeNow(GameObject* root) {
       roots_.erase(it);
     }
   }
-  behavioursDirty_ = true;
   // `hold` releases the tree here; handles to it turn empty.
 }
 
@@ -933,7 +932,6 @@ void Game::endOfFrame() {
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](Behaviour* b) { return b->removed_; }),
                         pendingStart_.end());
-    behavioursDirty_ = false;
   }
   // A requested scene load.
   if (sceneRequested_) {

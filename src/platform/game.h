@@ -201,8 +201,6 @@ class Game {
   const std::vector<std::string>& scenesLoaded() const { return scenesLoaded_; }
   /// Field overrides applied to every scene after creation and before any start step.
   std::vector<FieldOverride> overrides;
-  /// Called after a scene's objects exist and before their start steps (the harness).
-  std::function<void(Game&)> onSceneCreated;
 
   // ---- objects ----
   /// A new empty object in the scene (at the root, or under parent).
@@ -338,7 +336,6 @@ class Game {
   ObjectRef pointerOver_;
   std::size_t objectCount_ = 0;
   std::uint64_t lastObjectId_ = 0;
-  bool behavioursDirty_ = false;
 };
 
 }  // namespace ms

@@ -496,7 +496,6 @@ std::string Game::buildScene(const std::string& name) {
     runCreation(*roots_[i]);
   }
   if (std::string error = applyOverrides(); !error.empty()) return error;
-  if (onSceneCreated) onSceneCreated(*this);
   return {};
 }
 
