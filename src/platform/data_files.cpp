@@ -33,4 +33,19 @@ bool readJsonFiles(const std::string& dir, std::vector<std::pair<std::string, st
   return true;
 }
 
+std::string loadJsonFolder(
+    const std::string& dir,
+    const std::function<std::string(const std::string& path, const std::string& text)>& load) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return dir + ": not a folder";
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string error;
+  if (!readJsonFiles(dir, files, error)) return error;
+  for (const auto& [path, text] : files) {
+    error = load(path, text);
+    if (!error.empty()) return error;
+  }
+  return {};
+}
+
 }  // namespace ms

@@ -314,16 +314,9 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
 }  // namespace
 
 std::string ClipLibrary::loadDirectory(const std::string& dir) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) return dir + ": not a folder";
-  std::vector<std::pair<std::string, std::string>> files;
-  std::string error;
-  if (!readJsonFiles(dir, files, error)) return error;
-  for (const auto& [path, text] : files) {
-    error = loadText(text, path);
-    if (!error.empty()) return error;
-  }
-  return "";
+  return loadJsonFolder(dir, [this](const std::string& path, const std::string& text) {
+    return loadText(text, path);
+  });
 }
 
 std::string ClipLibrary::loadText(const std::string& text, const std::string& file) {

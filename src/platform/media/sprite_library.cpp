@@ -548,16 +548,10 @@ bool parseController(Reader& r, const json& j, const std::string& path, Controll
 }  // namespace
 
 std::string SpriteLibrary::loadDirectory(const std::string& dir) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) return dir + ": not a folder";
-  std::vector<std::pair<std::string, std::string>> files;
-  std::string error;
-  if (!readJsonFiles(dir, files, error)) return error;
-  for (const auto& [path, text] : files) {
-    error = loadText(text, path);
-    if (!error.empty()) return error;
-  }
-  return finish();
+  const std::string error = loadJsonFolder(
+      dir,
+      [this](const std::string& path, const std::string& text) { return loadText(text, path); });
+  return error.empty() ? finish() : error;
 }
 
 std::string SpriteLibrary::loadText(const std::string& text, const std::string& fileLabel) {
