@@ -246,13 +246,7 @@ int run(const Options& o) {
       std::cerr << "mainspring: " << o.replayFile << ": the recorded store cannot be read\n";
       return 2;
     }
-    std::vector<std::string> present;
-    for (const auto& entry : game.prefs().values()) present.push_back(entry.first);
-    for (const auto& key : present) game.prefs().deleteKey(key);
-    for (const auto& [key, v] : values) {
-      if (const int* i = std::get_if<int>(&v)) game.prefs().setInt(key, *i);
-      if (const float* f = std::get_if<float>(&v)) game.prefs().setFloat(key, *f);
-    }
+    game.prefs().replaceAll(std::move(values));
     game.overrides = replay.sets;
   }
   for (const std::string& kv : o.prefs) {

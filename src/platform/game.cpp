@@ -884,6 +884,14 @@ void Game::removeNow(GameObject* root) {
   // `hold` releases the tree here; handles to it turn empty.
 }
 
+void Game::dropRemovedBehaviours() {
+  auto gone = [](Behaviour* b) { return b->removed_; };
+  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), gone),
+                    behaviours_.end());
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
+                      pendingStart_.end());
+}
+
 void Game::endOfFrame() {
   // Component removals (a rigid body's colliders become static).
   if (!pendingComponentRemoval_.empty()) {
@@ -926,12 +934,7 @@ void Game::endOfFrame() {
       hold.push_back(o->shared_from_this());
       removeNow(o);
     }
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](Behaviour* b) { return b->removed_; }),
-                      behaviours_.end());
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [](Behaviour* b) { return b->removed_; }),
-                        pendingStart_.end());
+    dropRemovedBehaviours();
   }
   // A requested scene load.
   if (sceneRequested_) {

@@ -267,6 +267,8 @@ class Game {
   void runDelayed(float dt);
   void endOfFrame();
   void removeNow(GameObject* o);
+  /// Drops removed behaviours from the tick and start lists (after removals).
+  void dropRemovedBehaviours();
   void enterScene(GameObject& o, bool runCreation);
   void runCreation(GameObject& o);
   std::string applyOverrides();

@@ -31,6 +31,8 @@ class PreferencesStore {
   void setInt(std::string_view key, int value);
   void setFloat(std::string_view key, float value);
   void deleteKey(std::string_view key);
+  /// Replaces every value at once (a replay restores the store it was recorded with).
+  void replaceAll(std::map<std::string, Value, std::less<>> values) { values_ = std::move(values); }
 
   /// Writes the file crash-safely (temporary file, fsync, rename, fsync of the folder; the
   /// folder is created when missing). Returns false when it cannot be written (the old file is

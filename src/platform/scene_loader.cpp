@@ -63,8 +63,7 @@ class FindField : public Fields {
 // Builds detached object trees from JSON and resolves their references afterwards.
 class SceneBuilder {
  public:
-  SceneBuilder(Game& game, std::string file, GameObject* templateRoot = nullptr)
-      : game_(game), file_(std::move(file)), templateRoot_(templateRoot) {}
+  SceneBuilder(Game& game, std::string file) : game_(game), file_(std::move(file)) {}
 
   std::shared_ptr<GameObject> build(const json& j, const std::string& at, GameObject* parent) {
     if (!j.is_object()) fail(at, "expected an object");
@@ -79,8 +78,6 @@ class SceneBuilder {
       o = std::make_shared<GameObject>(game_, j["name"].get<std::string>());
     }
     o->parent_ = parent;
-    if (!rootOfBuild_) rootOfBuild_ = o.get();
-    if (templateRoot_ == nullptr && templateMode_) templateRoot_ = o.get();
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string key = it.key();
       const std::string p = at + "/" + key;
@@ -128,7 +125,6 @@ class SceneBuilder {
 
   /// Builds a template: its object paths are relative to its own root.
   std::shared_ptr<GameObject> buildTemplate(const json& j, const std::string& at) {
-    templateMode_ = true;
     auto root = build(j, at, nullptr);
     templateRoot_ = root.get();
     return root;
@@ -298,8 +294,6 @@ class SceneBuilder {
   Game& game_;
   std::string file_;
   GameObject* templateRoot_ = nullptr;
-  GameObject* rootOfBuild_ = nullptr;
-  bool templateMode_ = false;
   std::vector<Pending> pending_;
 };
 
@@ -474,12 +468,7 @@ std::string Game::buildScene(const std::string& name) {
     hold.push_back(r);
     removeNow(r.get());
   }
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                   [](Behaviour* b) { return b->removed_; }),
-                    behaviours_.end());
-  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                     [](Behaviour* b) { return b->removed_; }),
-                      pendingStart_.end());
+  dropRemovedBehaviours();
   hold.clear();
   pointerOver_.reset();
   resetWorld(gravity);

@@ -81,6 +81,16 @@ void boxPass(Pixel* data, int n, int stride, int r, std::vector<Pixel>& scratch)
   for (int i = 0; i < n; ++i) data[static_cast<std::ptrdiff_t>(i) * stride] = scratch[i];
 }
 
+// Paints a straight (not premultiplied) colour over a premultiplied pixel at coverage.
+void paintOver(Pixel& d, const Color& c, float coverage) {
+  const float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
+  const float keep = 1.0f - a;
+  d.r = c.r * a + d.r * keep;
+  d.g = c.g * a + d.g * keep;
+  d.b = c.b * a + d.b * keep;
+  d.a = a + d.a * keep;
+}
+
 }  // namespace
 
 Color Paint::at(Vec2 p) const {
@@ -177,14 +187,9 @@ void Raster::fill(const Path& path, const Paint& paint, float opacity) {
       running += delta[static_cast<std::size_t>(x)];
       const float coverage = std::clamp(running + partial[static_cast<std::size_t>(x)], 0.0f, 1.0f);
       if (coverage <= 0.0005f) continue;
-      const Color c = paint.at({static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f});
-      const float a = std::clamp(c.a * coverage * opacity, 0.0f, 1.0f);
-      Pixel& d = at(x, row);
-      const float keep = 1.0f - a;
-      d.r = c.r * a + d.r * keep;
-      d.g = c.g * a + d.g * keep;
-      d.b = c.b * a + d.b * keep;
-      d.a = a + d.a * keep;
+      paintOver(at(x, row),
+                paint.at({static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f}),
+                coverage * opacity);
     }
   }
 }
@@ -199,14 +204,8 @@ void Raster::fillMask(const std::vector<float>& mask, int mw, int mh, int x0, in
       if (x < 0 || x >= width_) continue;
       const float coverage = mask[static_cast<std::size_t>(my) * mw + mx];
       if (coverage <= 0.0005f) continue;
-      const Color c = paint.at({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-      const float a = std::clamp(c.a * coverage * opacity, 0.0f, 1.0f);
-      Pixel& d = at(x, y);
-      const float keep = 1.0f - a;
-      d.r = c.r * a + d.r * keep;
-      d.g = c.g * a + d.g * keep;
-      d.b = c.b * a + d.b * keep;
-      d.a = a + d.a * keep;
+      paintOver(at(x, y), paint.at({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}),
+                coverage * opacity);
     }
   }
 }
