@@ -537,7 +537,7 @@ def opening_tile(name, x, top, w, chain=None):
 def camera_layers():
     """Background layers riding on the camera, back to front."""
     kids = []
-    kids.append(obj("Sky", [0, 0, 10], comps=[sprite("sky", size=[48, 15],
+    kids.append(obj("Sky", [0, 0, 10], comps=[sprite("sky", fitView=True,
                                                      sortingOrder=ORDER["sky"])]))
     kids.append(obj("SunGlow", [6, -4.5, 10], comps=[sprite("sun_glow", size=[22, 9],
                                                               sortingOrder=ORDER["sun"])]))
@@ -564,7 +564,7 @@ def camera_layers():
                                    {"type": "NewBGLevel6"}], children=children))
     kids.append(obj("Mist", [0, -3.2, 10], comps=[sprite("mist", size=[48, 4],
                                                          sortingOrder=ORDER["mist"])]))
-    kids.append(obj("Vignette", [0, 0, 10], comps=[sprite("vignette", size=[26.7, 15],
+    kids.append(obj("Vignette", [0, 0, 10], comps=[sprite("vignette", fitView=True,
                                                           sortingOrder=ORDER["vignette"])]))
     return kids
 

@@ -116,6 +116,12 @@ bool parseSet(const std::string& text, FieldOverride& out, std::string& error) {
   return true;
 }
 
+RendererChoice rendererChoice(const std::string& name) {
+  if (name == "gpu") return RendererChoice::Gpu;
+  if (name == "software") return RendererChoice::Software;
+  return RendererChoice::Auto;
+}
+
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& helpShown) {
@@ -140,6 +146,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
   app.add_option("--screenshot", o.screenshotFile, "write a PNG of the last frame");
   app.add_option("--window", o.window, "window size WxH");
   app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen");
+  app.add_option("--renderer", o.renderer,
+                 "auto (the GPU's when there is one), gpu or software (SDL's own)")
+      ->check(CLI::IsMember({"auto", "gpu", "software"}));
   app.add_option("--scenes", o.scenesDir, "folder of the scene files");
   app.add_flag("--verbose", o.verbose, "echo the diagnostic log");
   try {
@@ -230,7 +239,8 @@ int run(const Options& o) {
   }
   if (std::string error =
           o.headless ? presentation.openHeadless(game, !o.screenshotFile.empty(), windowW, windowH)
-                     : presentation.openWindow(game, windowW, windowH, o.fullscreen);
+                     : presentation.openWindow(game, windowW, windowH, o.fullscreen,
+                                               rendererChoice(o.renderer));
       !error.empty()) {
     std::cerr << "mainspring: " << error << "\n";
     return 2;

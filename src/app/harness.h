@@ -28,7 +28,8 @@ struct Options {
   std::string screenshotFile;
   std::string window;  ///< WxH
   bool fullscreen = false;
-  std::string scenesDir;  ///< empty: the scenes/ folder next to the sources or the binary
+  std::string renderer = "auto";  ///< auto, gpu or software
+  std::string scenesDir;          ///< empty: the scenes/ folder next to the sources or the binary
   bool verbose = false;
 };
 

@@ -19,10 +19,12 @@ std::string Presentation::makeRenderer(Game& game, SDL_Renderer* target) {
   return {};
 }
 
-std::string Presentation::openWindow(Game& game, int w, int h, bool fullscreen) {
+std::string Presentation::openWindow(Game& game, int w, int h, bool fullscreen,
+                                     RendererChoice choice) {
   window_ = std::make_unique<Window>();
   std::string error;
-  if (!window_->open(w, h, fullscreen, error)) return error;
+  if (!window_->open(w, h, fullscreen, choice, error)) return error;
+  game.log().write("video: drawing with SDL's " + window_->rendererName() + " renderer");
   makeRenderer(game, window_->renderer());
   window_->attach(renderer_.get());
   std::string audioError;

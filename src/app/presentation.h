@@ -22,7 +22,7 @@ class Presentation {
   std::string load(const std::string& scenesDir, bool withSprites);
   /// Opens the window (w x h, fullscreen), the renderer and real sound (silent when no device
   /// opens). Returns "" or an error.
-  std::string openWindow(Game& game, int w, int h, bool fullscreen);
+  std::string openWindow(Game& game, int w, int h, bool fullscreen, RendererChoice choice);
   /// Headless: silent sound; with a screenshot, a software frame of w x h that follows every
   /// frame (particles, poses) and draws only when asked.
   std::string openHeadless(Game& game, bool screenshots, int w = 1280, int h = 720);

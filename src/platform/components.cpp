@@ -108,6 +108,7 @@ void SpriteRenderer::describe(Fields& f) {
   f("sortingOrder", sortingOrder);
   f("size", size);
   f("tiled", tiled);
+  f("fitView", fitView);
 }
 
 void Canvas::describe(Fields& f) {

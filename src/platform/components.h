@@ -113,6 +113,9 @@ class SpriteRenderer : public Component {
   Vec2 size;
   /// Repeats the sprite at its own size to fill `size` instead of stretching it.
   bool tiled = false;
+  /// Covers the camera's whole view (centred on the object), whatever `size` says: for sky and
+  /// vignette layers carried by the camera, right at any aspect ratio.
+  bool fitView = false;
 };
 
 enum Anchor { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };

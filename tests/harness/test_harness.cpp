@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"setUnknownObject", "--scene Test_Physics --set Ghost.Rigidbody2D.mass=1",
                 "no object named \"Ghost\""},
         BadArgs{"badScript", "--scene Test_Physics --input BAD", "bad.txt:1: unknown action"},
-        BadArgs{"unknownFlag", "--teleport", "teleport"}),
+        BadArgs{"unknownFlag", "--teleport", "teleport"},
+        BadArgs{"unknownRenderer", "--renderer metal --frames 1", "--renderer"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

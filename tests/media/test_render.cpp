@@ -20,6 +20,10 @@ constexpr const char* kSprites = R"({"sprites": {
   "green": {"size": [1, 1], "shapes": [{"rect": [0, 0, 1, 1], "color": "#00FF00"}]},
   "white": {"size": [1, 1], "shapes": [{"rect": [0, 0, 1, 1], "color": "#FFFFFF"}]},
   "halfRed": {"size": [1, 1], "shapes": [{"rect": [-0.25, 0, 0.5, 1], "color": "#FF0000"}]},
+  "redBlue": {"size": [1, 1], "shapes": [{"rect": [-0.25, 0, 0.5, 1], "color": "#FF0000"},
+                                         {"rect": [0.25, 0, 0.5, 1], "color": "#0000FF"}]},
+  "dusk": {"size": [1, 1], "detail": 0.25,
+           "shapes": [{"rect": [0, 0, 1, 1], "gradient": ["#FFFFFF", "#000000"]}]},
   "arrow": {"size": [2, 1], "shapes": [{"polygon": [[-1, -0.5], [1, 0], [-1, 0.5]], "color": "#FFFF00"}]}},
   "controllers": {"c": {"poses": [
     {"when": {"grounded": false}, "sprite": "red"},
@@ -272,6 +276,66 @@ TEST_F(RenderTest, SizedTiledFlippedAndTintedSprites) {
   EXPECT_TRUE(near(worldPixel(4.25f, 0), {255, 0, 0}));  // mirrored: the right half
   EXPECT_TRUE(near(worldPixel(3.75f, 0), {16, 16, 32}));
   EXPECT_TRUE(near(worldPixel(-4, 0), {255, 128, 0}, 2));
+}
+
+TEST_F(RenderTest, LayersFarWiderThanTheViewKeepTheirPlace) {
+  // Drawn 400 units (7200 px) wide, the texture is stretched (a texel is 0.39 u); only the part
+  // in view is copied and it must still land where the whole would: red left of x = 1, blue
+  // right of it.
+  struct Case {
+    bool flipX;
+    Rgb left, right;
+  };
+  const Case cases[] = {{false, {255, 0, 0}, {0, 0, 255}}, {true, {0, 0, 255}, {255, 0, 0}}};
+  for (const Case& c : cases) {
+    Game g{GameConfig{}};
+    GameObject* cam = g.createObject("Main Camera");
+    cam->add<Camera>().height = 10;
+    GameObject* o = g.createObject("redBlue");
+    o->setLocalPosition({1, 0, 0});
+    SpriteRenderer& sr = o->add<SpriteRenderer>();
+    sr.sprite.name = "redBlue";
+    sr.size = {400, 4};
+    sr.flipX = c.flipX;
+    renderer->render(g);
+    auto px = [&](float x) {
+      const Vec2 p = renderer->worldToScreen(g, {x, 0});
+      return rgb(frame.pixel(static_cast<int>(p.x), static_cast<int>(p.y)));
+    };
+    for (float x : {-8.8f, -2.0f, 0.3f}) EXPECT_TRUE(near(px(x), c.left)) << c.flipX << " " << x;
+    for (float x : {1.7f, 4.0f, 8.8f}) EXPECT_TRUE(near(px(x), c.right)) << c.flipX << " " << x;
+  }
+}
+
+TEST_F(RenderTest, FitViewLayersCoverTheViewAtEveryAspectAndShadeSmoothly) {
+  // A coarse (detail 0.25) white-to-black sky fitted to views of three shapes: it reaches
+  // every corner, runs top to bottom, and steps no more than a few levels a row.
+  const SDL_Point sizes[] = {{320, 180}, {400, 100}, {180, 320}};
+  for (const SDL_Point size : sizes) {
+    SoftwareFrame f(size.x, size.y);
+    SceneRenderer r(f.renderer(), lib);
+    Game g{GameConfig{}};
+    GameObject* cam = g.createObject("Main Camera");
+    cam->add<Camera>().height = 10;
+    GameObject* sky = g.createObject("Sky", cam);
+    SpriteRenderer& sr = sky->add<SpriteRenderer>();
+    sr.sprite.name = "dusk";
+    sr.size = {1, 1};  // ignored
+    sr.fitView = true;
+    r.render(g);
+    const int w = size.x - 1;
+    const int h = size.y - 1;
+    EXPECT_GT(rgb(f.pixel(0, 0)).r, 240) << size.x;
+    EXPECT_GT(rgb(f.pixel(w, 0)).r, 240) << size.x;
+    EXPECT_LT(rgb(f.pixel(0, h)).r, 15) << size.x;
+    EXPECT_LT(rgb(f.pixel(w, h)).r, 15) << size.x;
+    int worstStep = 0;
+    for (int y = 1; y <= h; ++y) {
+      worstStep =
+          std::max(worstStep, std::abs(rgb(f.pixel(w / 2, y)).r - rgb(f.pixel(w / 2, y - 1)).r));
+    }
+    EXPECT_LE(worstStep, 6) << size.x << "x" << size.y;
+  }
 }
 
 TEST_F(RenderTest, CanvasChildrenScaleWithTheScreenFromTheirAnchor) {

@@ -59,6 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"sprites": {"a": {"size": [1, 1], "shapes": [{"use": "b"}]},
                                 "b": {"size": [1, 1], "shapes": [{"use": "a"}]}}})",
                 "cycle"},
+        BadFile{"detailZero", R"({"sprites": {"a": {"size": [1, 1], "detail": 0, "shapes": []}}})",
+                "/sprites/a/detail: expected a number in (0, 1]"},
+        BadFile{"detailAboveOne",
+                R"({"sprites": {"a": {"size": [1, 1], "detail": 1.5, "shapes": []}}})",
+                "/sprites/a/detail: expected a number in (0, 1]"},
         BadFile{"poseWithoutSprite", R"({"controllers": {"c": {"poses": [{"fps": 3}]}}})",
                 "/controllers/c/poses/0: a pose needs"},
         BadFile{"poseUnknownSprite", R"({"controllers": {"c": {"poses": [{"sprite": "ghost"}]}}})",
@@ -96,6 +101,30 @@ TEST(SpriteColours, HexForms) {
 }
 
 // ---- rasterising ----
+
+TEST(RasterToArgb, ResamplesPremultipliedSoEdgesKeepTheirColour) {
+  // Clear on the left, opaque white on the right: stretched, the blend between them must stay
+  // white with falling alpha (interpolating straight colours would darken it).
+  raster::Raster r(2, 1);
+  r.at(1, 0) = {1, 1, 1, 1};
+  const std::vector<std::uint32_t> same = r.toArgb8(2, 1);
+  EXPECT_EQ(same[0], 0x00000000u);
+  EXPECT_EQ(same[1], 0xFFFFFFFFu);
+  const std::vector<std::uint32_t> wide = r.toArgb8(8, 1);
+  std::uint32_t lastAlpha = 0;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const std::uint32_t alpha = wide[i] >> 24;
+    EXPECT_GE(alpha, lastAlpha) << i;
+    if (alpha > 0) {
+      EXPECT_EQ(wide[i] & 0xFFFFFFu, 0xFFFFFFu) << i;
+    }
+    lastAlpha = alpha;
+  }
+  EXPECT_EQ(wide.front(), 0x00000000u);  // the ends clamp to the edge pixels
+  EXPECT_EQ(wide.back(), 0xFFFFFFFFu);
+  EXPECT_GT(wide[4] >> 24, 0u);
+  EXPECT_LT(wide[3] >> 24, 255u);
+}
 
 class Rasterise : public ::testing::Test {
  protected:

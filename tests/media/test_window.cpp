@@ -16,7 +16,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string error;
-    if (!window.open(320, 180, false, error)) GTEST_SKIP() << error;
+    if (!window.open(320, 180, false, RendererChoice::Auto, error)) GTEST_SKIP() << error;
     scene = std::make_unique<SceneRenderer>(window.renderer(), lib);
     window.attach(scene.get());
     GameObject* cam = game.createObject("Main Camera");
@@ -147,6 +147,25 @@ TEST_F(WindowTest, F3TogglesTheOverlayAndClosingQuits) {
   SDL_PushEvent(&quit);
   EXPECT_FALSE(pump());
   EXPECT_TRUE(game.quitRequested());
+}
+
+TEST(WindowRenderer, SoftwareChoiceUsesSdlsOwnRendererAndPacesFrames) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Window window;
+  std::string error;
+  if (!window.open(320, 180, false, RendererChoice::Software, error)) GTEST_SKIP() << error;
+  EXPECT_EQ(window.rendererName(), "software");
+  // The software renderer presents at once; the window waits out each display frame so the
+  // game does not spin. Six presents span at least five frames of a 60 Hz (or slower) display.
+  const std::uint64_t start = SDL_GetPerformanceCounter();
+  for (int i = 0; i < 6; ++i) window.present();
+  const double ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                    static_cast<double>(SDL_GetPerformanceFrequency());
+  SDL_DisplayMode mode{};
+  const int hz = SDL_GetWindowDisplayMode(window.window(), &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : 60;
+  EXPECT_GE(ms, 5 * 1000.0 / hz - 5 * 1.5);
 }
 
 }  // namespace

@@ -267,18 +267,50 @@ std::vector<float> Raster::dilatedAlpha(float radius) const {
   return out;
 }
 
-std::vector<std::uint8_t> Raster::toRgba8() const {
-  std::vector<std::uint8_t> out(pixels_.size() * 4);
+std::vector<std::uint32_t> Raster::toArgb8(int outW, int outH) const {
+  outW = std::max(1, outW);
+  outH = std::max(1, outH);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(outW) * outH);
   auto byte = [](float v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
   };
-  for (std::size_t i = 0; i < pixels_.size(); ++i) {
-    const Pixel& p = pixels_[i];
+  auto word = [&](const Pixel& p) {
     const float inv = p.a > 1e-6f ? 1.0f / p.a : 0.0f;
-    out[i * 4 + 0] = byte(p.r * inv);
-    out[i * 4 + 1] = byte(p.g * inv);
-    out[i * 4 + 2] = byte(p.b * inv);
-    out[i * 4 + 3] = byte(p.a);
+    return byte(p.a) << 24 | byte(p.r * inv) << 16 | byte(p.g * inv) << 8 | byte(p.b * inv);
+  };
+  if (outW == width_ && outH == height_) {
+    for (std::size_t i = 0; i < pixels_.size(); ++i) out[i] = word(pixels_[i]);
+    return out;
+  }
+  // Pixel centres map onto pixel centres; premultiplied values interpolate without dark fringes.
+  auto sample = [](float at, int n, int& i0, int& i1, float& f) {
+    const float x = std::clamp(at, 0.0f, static_cast<float>(n - 1));
+    i0 = static_cast<int>(x);
+    i1 = std::min(i0 + 1, n - 1);
+    f = x - static_cast<float>(i0);
+  };
+  const float kx = static_cast<float>(width_) / static_cast<float>(outW);
+  const float ky = static_cast<float>(height_) / static_cast<float>(outH);
+  for (int y = 0; y < outH; ++y) {
+    int y0 = 0, y1 = 0;
+    float fy = 0;
+    sample((static_cast<float>(y) + 0.5f) * ky - 0.5f, height_, y0, y1, fy);
+    for (int x = 0; x < outW; ++x) {
+      int x0 = 0, x1 = 0;
+      float fx = 0;
+      sample((static_cast<float>(x) + 0.5f) * kx - 0.5f, width_, x0, x1, fx);
+      const Pixel& a = at(x0, y0);
+      const Pixel& b = at(x1, y0);
+      const Pixel& c = at(x0, y1);
+      const Pixel& d = at(x1, y1);
+      auto mix = [&](float Pixel::*ch) {
+        const float top = a.*ch + (b.*ch - a.*ch) * fx;
+        const float bottom = c.*ch + (d.*ch - c.*ch) * fx;
+        return top + (bottom - top) * fy;
+      };
+      out[static_cast<std::size_t>(y) * outW + x] =
+          word({mix(&Pixel::r), mix(&Pixel::g), mix(&Pixel::b), mix(&Pixel::a)});
+    }
   }
   return out;
 }

@@ -65,8 +65,9 @@ class Raster {
   void blur(float sigma);
   /// The alpha of this image grown by radius pixels (soft edge), as a mask in [0, 1].
   std::vector<float> dilatedAlpha(float radius) const;
-  /// 8-bit straight-alpha RGBA bytes, row after row.
-  std::vector<std::uint8_t> toRgba8() const;
+  /// 8-bit straight-alpha ARGB words (alpha in the top byte), row after row, at outW x outH:
+  /// the image itself at its own size, else resampled bilinearly (smooth images stretched).
+  std::vector<std::uint32_t> toArgb8(int outW, int outH) const;
 
  private:
   int width_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <tuple>
 
 namespace ms {
 
@@ -485,6 +486,7 @@ void SceneRenderer::render(Game& game) {
     frameMs_ = frameMs_ <= 0 ? ms : frameMs_ * 0.9f + ms * 0.1f;
   }
   lastRenderCounter_ = now;
+  frameSize_ = targetSize();
 
   const View v = view(game);
   Color bg{0, 0, 0, 1};
@@ -550,6 +552,16 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
     const int x0 = snap(left);
     const int y0 = snap(top);
     SDL_Rect dst{x0, y0, std::max(1, snap(left + w) - x0), std::max(1, snap(top + h) - y0)};
+    if (software_) {
+      // A pixel of rounding is not worth a stretch, which is slow in software.
+      if (std::abs(dst.w - tex->width) <= 1 && std::abs(dst.h - tex->height) <= 1) {
+        dst.w = tex->width;
+        dst.h = tex->height;
+      } else {
+        copyStretchedClipped(*tex, dst, flip);
+        return;
+      }
+    }
     if (flip == SDL_FLIP_NONE) {
       SDL_RenderCopy(target_, tex->texture, nullptr, &dst);
     } else {
@@ -587,6 +599,34 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
   }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(target_, tex->texture, vertices, 4, indices, 6);
+}
+
+void SceneRenderer::copyStretchedClipped(const SpriteTexture& tex, const SDL_Rect& dst, int flip) {
+  // SDL's software renderer stretches through a scratch surface of the whole destination, so
+  // a layer wider than the view would be stretched in full: copy only the part in view.
+  const int vx0 = std::max(dst.x, 0);
+  const int vy0 = std::max(dst.y, 0);
+  const int vx1 = std::min(dst.x + dst.w, frameSize_.x);
+  const int vy1 = std::min(dst.y + dst.h, frameSize_.y);
+  if (vx0 >= vx1 || vy0 >= vy1) return;
+  const double kx = static_cast<double>(tex.width) / dst.w;
+  const double ky = static_cast<double>(tex.height) / dst.h;
+  // Texture pixels covering the visible part, measured from the drawn (possibly flipped) side.
+  int s0 = static_cast<int>(std::floor((vx0 - dst.x) * kx));
+  int s1 = std::min(tex.width, static_cast<int>(std::ceil((vx1 - dst.x) * kx)));
+  int t0 = static_cast<int>(std::floor((vy0 - dst.y) * ky));
+  int t1 = std::min(tex.height, static_cast<int>(std::ceil((vy1 - dst.y) * ky)));
+  const SDL_FRect out{static_cast<float>(dst.x + s0 / kx), static_cast<float>(dst.y + t0 / ky),
+                      static_cast<float>((s1 - s0) / kx), static_cast<float>((t1 - t0) / ky)};
+  if (flip & SDL_FLIP_HORIZONTAL) std::tie(s0, s1) = std::pair(tex.width - s1, tex.width - s0);
+  if (flip & SDL_FLIP_VERTICAL) std::tie(t0, t1) = std::pair(tex.height - t1, tex.height - t0);
+  const SDL_Rect src{s0, t0, s1 - s0, t1 - t0};
+  if (flip == SDL_FLIP_NONE) {
+    SDL_RenderCopyF(target_, tex.texture, &src, &out);
+  } else {
+    SDL_RenderCopyExF(target_, tex.texture, &src, &out, 0, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+  }
 }
 
 void SceneRenderer::drawSliced(const SpriteDef& def, Vec2 center, Vec2 sizePx, float unitPx,
@@ -643,6 +683,11 @@ void SceneRenderer::drawSpriteRenderer(Game& game, const WorldItem& item, const 
     return Vec2{(w.x - v.center.x) * ppu + static_cast<float>(v.width) / 2,
                 static_cast<float>(v.height) / 2 - (w.y - v.center.y) * ppu};
   };
+  if (sr.fitView) {
+    drawSprite(*def, toScreen(d.position), static_cast<float>(v.width) / def->size.x * mirror,
+               static_cast<float>(v.height) / def->size.y, 0, sr.color);
+    return;
+  }
   if (sized && sr.tiled) {
     // Repeat the sprite at its own size across the area, from its lower left corner.
     const int nx = std::max(1, static_cast<int>(std::ceil(drawSize.x / def->size.x - 1e-3f)));

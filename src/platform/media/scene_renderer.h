@@ -139,6 +139,7 @@ class SceneRenderer : public FrameRenderer {
   void drawWorldItem(Game& game, const WorldItem& item, const View& v);
   void drawSprite(const SpriteDef& def, Vec2 origin, float sx, float sy, float rotation,
                   Color tint);
+  void copyStretchedClipped(const SpriteTexture& tex, const SDL_Rect& dst, int flip);
   void drawSliced(const SpriteDef& def, Vec2 center, Vec2 sizePx, float unitPx, float rotation,
                   Color tint);
   void drawSpriteRenderer(Game& game, const WorldItem& item, const View& v);
@@ -151,6 +152,7 @@ class SceneRenderer : public FrameRenderer {
 
   SDL_Renderer* target_;
   bool software_ = false;
+  SDL_Point frameSize_{1, 1};  ///< the target's size during render()
   const SpriteLibrary& library_;
   SpriteLibrary internal_;
   SpriteCache sprites_;

@@ -6,8 +6,11 @@
 namespace ms {
 
 namespace {
-constexpr int kMaxTexture =
-    1024;  // larger sprites are drawn stretched: a raster costs 16 bytes a pixel
+// Larger sprites are drawn stretched: a raster costs 16 bytes a pixel.
+constexpr int kMaxTexture = 1024;
+// Smooth (low-detail) sprites stretched into full-size textures for the software renderer,
+// which stretches slowly: a texture costs 4 bytes a pixel.
+constexpr int kMaxStretched = 4096;
 
 bool isOpaque(const raster::Raster& pixels) {
   for (int y = 0; y < pixels.height(); ++y) {
@@ -20,52 +23,64 @@ bool isOpaque(const raster::Raster& pixels) {
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, const SpriteLibrary& library)
-    : renderer_(renderer), library_(library) {}
+    : renderer_(renderer), library_(library) {
+  SDL_RendererInfo info;
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
+}
 
 SpriteCache::~SpriteCache() {
   for (auto& [key, e] : sprites_) SDL_DestroyTexture(e.tex.texture);
   for (auto& [key, e] : rects_) SDL_DestroyTexture(e.tex.texture);
 }
 
-SDL_Texture* SpriteCache::makeTexture(SDL_Renderer* renderer, const raster::Raster& pixels) {
-  const int w = pixels.width();
-  const int h = pixels.height();
-  const std::vector<std::uint8_t> rgba = pixels.toRgba8();
-  std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
-  for (std::size_t i = 0; i < argb.size(); ++i) {
-    const std::uint8_t* p = &rgba[i * 4];
-    argb[i] = static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
-              static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]);
+SDL_Texture* SpriteCache::makeTexture(SDL_Renderer* renderer, const raster::Raster& pixels,
+                                      int width, int height) {
+  if (width <= 0 || height <= 0) {
+    width = pixels.width();
+    height = pixels.height();
   }
-  SDL_Texture* t =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  const std::vector<std::uint32_t> argb = pixels.toArgb8(width, height);
+  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     width, height);
   if (!t) return nullptr;
-  SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
+  SDL_UpdateTexture(t, nullptr, argb.data(), width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   return t;
 }
 
 const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float sy) {
+  const SpriteBounds& b = sprite.bounds;
+  const float bw = std::max(1e-4f, b.width());
+  const float bh = std::max(1e-4f, b.height());
+  // A smooth sprite is painted coarser; the software renderer gets it stretched back to the
+  // drawn size once here rather than on every draw.
+  const bool coarse = sprite.detail < 1;
+  const bool stretchHere = coarse && software_;
+  const float textureCap =
+      stretchHere ? static_cast<float>(kMaxStretched) : kMaxTexture / sprite.detail;
   // Key on the pixel size of the natural box, so a sprite drawn at one size is one texture.
   int qx = std::max(1, static_cast<int>(std::lround(std::abs(sx) * sprite.size.x)));
   int qy = std::max(1, static_cast<int>(std::lround(std::abs(sy) * sprite.size.y)));
-  const SpriteBounds& b = sprite.bounds;
-  const float limitX = static_cast<float>(kMaxTexture) / std::max(1e-4f, b.width());
-  const float limitY = static_cast<float>(kMaxTexture) / std::max(1e-4f, b.height());
-  qx = std::min(qx, std::max(1, static_cast<int>(limitX * sprite.size.x)));
-  qy = std::min(qy, std::max(1, static_cast<int>(limitY * sprite.size.y)));
+  qx = std::min(qx, std::max(1, static_cast<int>(textureCap / bw * sprite.size.x)));
+  qy = std::min(qy, std::max(1, static_cast<int>(textureCap / bh * sprite.size.y)));
   const auto key = std::make_tuple(&sprite, qx, qy);
   auto it = sprites_.find(key);
   if (it == sprites_.end()) {
-    const float rx = static_cast<float>(qx) / sprite.size.x;
-    const float ry = static_cast<float>(qy) / sprite.size.y;
+    const float tx = static_cast<float>(qx) / sprite.size.x;
+    const float ty = static_cast<float>(qy) / sprite.size.y;
+    const float rx = std::min(tx * sprite.detail, kMaxTexture / bw);
+    const float ry = std::min(ty * sprite.detail, kMaxTexture / bh);
     SpriteImage image = library_.rasterise(sprite, rx, ry);
     ++rasterCount_;
     Entry e;
-    e.tex.texture = makeTexture(renderer_, image.pixels);
-    e.tex.width = image.pixels.width();
-    e.tex.height = image.pixels.height();
+    e.tex.width =
+        stretchHere ? std::max(1, static_cast<int>(std::lround(bw * tx))) : image.pixels.width();
+    e.tex.height =
+        stretchHere ? std::max(1, static_cast<int>(std::lround(bh * ty))) : image.pixels.height();
+    e.tex.texture = makeTexture(renderer_, image.pixels, e.tex.width, e.tex.height);
     e.tex.bounds = image.bounds;
     if (sprite.additive && e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, SDL_BLENDMODE_ADD);
     e.tex.opaque = !sprite.additive && isOpaque(image.pixels);

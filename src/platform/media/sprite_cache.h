@@ -41,8 +41,10 @@ class SpriteCache {
   long rasterCount() const { return rasterCount_; }
   std::size_t size() const { return sprites_.size() + rects_.size(); }
 
-  /// Turns straight RGBA pixels into a static ARGB8888 texture with linear filtering.
-  static SDL_Texture* makeTexture(SDL_Renderer* renderer, const raster::Raster& pixels);
+  /// Turns a raster into a static ARGB8888 texture with linear filtering, of width x height
+  /// pixels (the raster resampled) or, when those are 0, of the raster's own size.
+  static SDL_Texture* makeTexture(SDL_Renderer* renderer, const raster::Raster& pixels,
+                                  int width = 0, int height = 0);
 
  private:
   struct Entry {
@@ -50,6 +52,7 @@ class SpriteCache {
     long lastUsed = 0;
   };
   SDL_Renderer* renderer_;
+  bool software_ = false;
   const SpriteLibrary& library_;
   std::map<std::tuple<const SpriteDef*, int, int>, Entry> sprites_;
   std::map<std::tuple<int, int, int>, Entry> rects_;

@@ -464,6 +464,11 @@ bool parseSprite(Reader& r, const json& j, const std::string& path, SpriteDef& s
       sprite.additive = b == "add";
     } else if (key == "slice") {
       ok = r.number(v, p, sprite.slice);
+    } else if (key == "detail") {
+      ok = r.number(v, p, sprite.detail);
+      if (ok && !(sprite.detail > 0 && sprite.detail <= 1)) {
+        ok = r.fail(p, "expected a number in (0, 1]");
+      }
     } else if (key == "comment") {
     } else {
       ok = r.fail(p, "unknown key");

@@ -13,6 +13,9 @@
 //   "outline": {"color": C, "width": w}   optional ink silhouette around the whole sprite.
 //   "blur": s            optional blur of the whole sprite (sigma, sprite units).
 //   "blend": "alpha"|"add"  "add" draws the sprite additively (glows). Default "alpha".
+//   "detail": d          optional, in (0, 1]: smooth sprites (gradients, glows) are painted at
+//                        this fraction of their drawn resolution and stretched, which saves
+//                        the memory and time of large rasters.
 //   "slice": b           optional nine-slice border: when drawn stretched, the corners (b units
 //                        square at the natural scale) keep their shape and the edges stretch.
 //                        For an Image a sprite unit is a canvas (reference) pixel, so a panel
@@ -107,6 +110,7 @@ struct SpriteDef {
   float blur = 0;
   bool additive = false;
   float slice = 0;
+  float detail = 1;
   /// Everything the shapes paint, in sprite units (known after loading).
   SpriteBounds bounds;
 

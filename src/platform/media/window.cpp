@@ -1,10 +1,28 @@
 #include "platform/media/window.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/media/scene_renderer.h"
 
 namespace ms {
+
+bool gpuPresent() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const char* node : {"/dev/nvidia0", "/dev/dxg"}) {
+    if (fs::exists(node, ec)) return true;
+  }
+  for (fs::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
 
 Window::~Window() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -12,7 +30,12 @@ Window::~Window() {
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Window::open(int w, int h, bool fullscreen, std::string& error, const char* title) {
+bool Window::open(int w, int h, bool fullscreen, RendererChoice choice, std::string& error,
+                  const char* title) {
+  const bool software =
+      choice == RendererChoice::Software || (choice == RendererChoice::Auto && !gpuPresent());
+  // SDL's software renderer would otherwise present through GL, loading the whole GL stack.
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;
@@ -30,7 +53,10 @@ bool Window::open(int w, int h, bool fullscreen, std::string& error, const char*
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!software) {
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error = std::string("cannot make a renderer: ") + SDL_GetError();
@@ -39,6 +65,12 @@ bool Window::open(int w, int h, bool fullscreen, std::string& error, const char*
   SDL_SetWindowMinimumSize(window_, 320, 180);
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
+}
+
+std::string Window::rendererName() const {
+  SDL_RendererInfo info{};
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "none";
+  return info.name;
 }
 
 bool Window::fullscreen() const {
@@ -192,7 +224,28 @@ bool Window::pumpEvents(Game& game) {
 }
 
 void Window::present() {
-  if (renderer_) SDL_RenderPresent(renderer_);
+  if (!renderer_) return;
+  SDL_RenderPresent(renderer_);
+  // SDL's software renderer claims vsync but presents at once: pace it to the display's
+  // refresh rate instead of drawing frames nobody sees.
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return;
+  const bool paced =
+      (info.flags & SDL_RENDERER_SOFTWARE) || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+  if (!paced) return;
+  SDL_DisplayMode mode{};
+  const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : 60;
+  const std::uint64_t freq = SDL_GetPerformanceFrequency();
+  const std::uint64_t period = freq / static_cast<std::uint64_t>(hz);
+  const std::uint64_t now = SDL_GetPerformanceCounter();
+  if (lastPresent_ != 0 && now - lastPresent_ < period) {
+    // Rounded to the nearest millisecond, so the frames average out to the period.
+    const std::uint64_t waitMs = ((period - (now - lastPresent_)) * 1000 + freq / 2) / freq;
+    if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
+  }
+  lastPresent_ = SDL_GetPerformanceCounter();
 }
 
 }  // namespace ms

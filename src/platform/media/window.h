@@ -19,6 +19,15 @@ namespace ms {
 
 class SceneRenderer;
 
+/// Which SDL renderer draws the window. Auto takes the GPU's when the machine has one and
+/// SDL's own software renderer otherwise: a software GL driver costs far more memory and CPU
+/// than SDL's software renderer does for this game's draw load.
+enum class RendererChoice { Auto, Gpu, Software };
+
+/// True unless this is a desktop Linux machine with no GPU device node (no /dev/dri render or
+/// card node, no /dev/nvidia0, no /dev/dxg).
+bool gpuPresent();
+
 class Window {
  public:
   Window() = default;
@@ -26,9 +35,12 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  /// Opens a w x h window (desktop fullscreen when asked) with a vsynced renderer, falling
-  /// back to the software renderer. Returns false with error set when SDL video cannot start.
-  bool open(int w, int h, bool fullscreen, std::string& error, const char* title = "Mainspring");
+  /// Opens a w x h window (desktop fullscreen when asked). The GPU renderer is vsynced and
+  /// falls back to the software one. Returns false with error set when SDL video cannot start.
+  bool open(int w, int h, bool fullscreen, RendererChoice choice, std::string& error,
+            const char* title = "Mainspring");
+  /// The SDL name of the renderer in use ("opengl", "software", ...).
+  std::string rendererName() const;
   SDL_Renderer* renderer() const { return renderer_; }
   SDL_Window* window() const { return window_; }
 
@@ -40,7 +52,8 @@ class Window {
   /// false (and asks the game to quit) when the player closed the window. While suspended it waits
   /// for events (up to 100 ms) instead of spinning.
   bool pumpEvents(Game& game);
-  /// Shows the frame drawn into renderer().
+  /// Shows the frame drawn into renderer(); without real vsync (the software renderer) it
+  /// paces frames to the display's refresh rate.
   void present();
 
   /// True between focus loss / going to the background and the return.
@@ -71,6 +84,7 @@ class Window {
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   std::uint64_t lastCounter_ = 0;
+  std::uint64_t lastPresent_ = 0;
 };
 
 }  // namespace ms
