@@ -1,6 +1,8 @@
-// Peak memory of long runs: the game binary runs headless in a child process and its peak
-// resident set (getrusage ru_maxrss of the child) is read when it exits. A short run of the
-// same scene next to it shows whether memory grows with the length of the run.
+// Peak memory of long runs: the game binary runs in a child process and its peak resident set
+// (getrusage ru_maxrss of the child) is read when it exits. A short run of the same scene next
+// to it shows whether memory grows with the length of the run. Headless runs go as fast as the
+// machine allows; a window runs in real time at the display's rate (it needs a display:
+// scripts/bench provides a virtual one when there is none).
 
 #include "bench_common.h"
 
@@ -8,11 +10,20 @@ namespace ms::bench {
 namespace {
 
 void peakRss(benchmark::State& state, const char* scene, bool autoplay, int longSeconds,
-             const std::string& figure) {
+             const std::string& figure, bool window = false) {
+  if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("no display to open the window on");
+    return;
+  }
   auto args = [&](int seconds) {
-    std::vector<std::string> a{gameBinary(), "--headless", "--scene",
-                               scene,        "--seconds",  std::to_string(seconds),
-                               "--scenes",   scenesDir()};
+    std::vector<std::string> a{
+        gameBinary(), "--scene",  scene, "--seconds", std::to_string(seconds),
+        "--scenes",   scenesDir()};
+    if (window) {
+      a.insert(a.end(), {"--window", "1280x720"});
+    } else {
+      a.push_back("--headless");
+    }
     if (autoplay) a.push_back("--autoplay");
     return a;
   };
@@ -35,6 +46,12 @@ void BM_PeakRssLevel1(benchmark::State& state) {
   peakRss(state, "Level_1", true, pick(3600, 600), "peak_rss");
 }
 BENCHMARK(BM_PeakRssLevel1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// Real time: 5 minutes (20 s quick), next to a 10 s run.
+void BM_WindowPeakRssLevel1(benchmark::State& state) {
+  peakRss(state, "Level_1", true, pick(300, 20), "window_peak_rss", true);
+}
+BENCHMARK(BM_WindowPeakRssLevel1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_PeakRssPeerWorkload(benchmark::State& state) {
   peakRss(state, "Peer_Workload", false, pick(3600, 600), "peer_peak_rss");

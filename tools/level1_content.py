@@ -555,10 +555,10 @@ def camera_layers():
             shift = i * piece_w
             children = []
             for j, (gx, gy, size) in enumerate(gears):
-                # vary each piece a little
-                s = size * (1.0 + 0.12 * ((i + j) % 3 - 1))
+                # Pieces differ by where their gears sit, not by their sizes: every size of a
+                # gear is a texture of its own.
                 children.append(obj(f"Gear_{j + 1}", [gx + (i * 3.7) % 6, gy],
-                                    comps=[sprite(spr, size=r([s, s]), sortingOrder=order)]))
+                                    comps=[sprite(spr, size=r([size, size]), sortingOrder=order)]))
             kids.append(obj(f"{layer}_{i + 1}", [shift - piece_w, 0, 10],
                             comps=[{"type": "Paralax", "speedMove": speed},
                                    {"type": "NewBGLevel6"}], children=children))

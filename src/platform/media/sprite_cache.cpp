@@ -8,9 +8,6 @@ namespace ms {
 namespace {
 // Larger sprites are drawn stretched: a raster costs 16 bytes a pixel.
 constexpr int kMaxTexture = 1024;
-// Smooth (low-detail) sprites stretched into full-size textures for the software renderer,
-// which stretches slowly: a texture costs 4 bytes a pixel.
-constexpr int kMaxStretched = 4096;
 
 bool isOpaque(const raster::Raster& pixels) {
   for (int y = 0; y < pixels.height(); ++y) {
@@ -28,6 +25,11 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, const SpriteLibrary& library)
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }
+  readTargetSize();
+}
+
+void SpriteCache::readTargetSize() {
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &target_.x, &target_.y);
 }
 
 SpriteCache::~SpriteCache() {
@@ -55,17 +57,24 @@ const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float s
   const SpriteBounds& b = sprite.bounds;
   const float bw = std::max(1e-4f, b.width());
   const float bh = std::max(1e-4f, b.height());
-  // A smooth sprite is painted coarser; the software renderer gets it stretched back to the
-  // drawn size once here rather than on every draw.
-  const bool coarse = sprite.detail < 1;
-  const bool stretchHere = coarse && software_;
-  const float textureCap =
-      stretchHere ? static_cast<float>(kMaxStretched) : kMaxTexture / sprite.detail;
   // Key on the pixel size of the natural box, so a sprite drawn at one size is one texture.
   int qx = std::max(1, static_cast<int>(std::lround(std::abs(sx) * sprite.size.x)));
   int qy = std::max(1, static_cast<int>(std::lround(std::abs(sy) * sprite.size.y)));
-  qx = std::min(qx, std::max(1, static_cast<int>(textureCap / bw * sprite.size.x)));
-  qy = std::min(qy, std::max(1, static_cast<int>(textureCap / bh * sprite.size.y)));
+  // A smooth sprite is painted coarser. The software renderer stretches slowly, so it gets the
+  // sprite stretched back to the drawn size once here, as long as that costs no more pixels
+  // than the view (a larger layer is clipped to the view and stretched as it is drawn).
+  const bool coarse = sprite.detail < 1;
+  const float fullW = bw * static_cast<float>(qx) / sprite.size.x;
+  const float fullH = bh * static_cast<float>(qy) / sprite.size.y;
+  const float viewW = static_cast<float>(target_.x) + 2;
+  const float viewH = static_cast<float>(target_.y) + 2;
+  const bool stretchHere = coarse && software_ && fullW * fullH <= viewW * viewH &&
+                           fullW <= 2 * viewW && fullH <= 2 * viewH;
+  if (!stretchHere) {
+    const float textureCap = kMaxTexture / sprite.detail;
+    qx = std::min(qx, std::max(1, static_cast<int>(textureCap / bw * sprite.size.x)));
+    qy = std::min(qy, std::max(1, static_cast<int>(textureCap / bh * sprite.size.y)));
+  }
   const auto key = std::make_tuple(&sprite, qx, qy);
   auto it = sprites_.find(key);
   if (it == sprites_.end()) {
@@ -119,6 +128,7 @@ const SpriteTexture* SpriteCache::roundedRect(int w, int h, int radius) {
 
 void SpriteCache::endFrame(int frames) {
   ++frame_;
+  readTargetSize();
   auto sweep = [&](auto& map) {
     for (auto it = map.begin(); it != map.end();) {
       if (frame_ - it->second.lastUsed > frames) {

@@ -51,8 +51,11 @@ class SpriteCache {
     SpriteTexture tex;
     long lastUsed = 0;
   };
+  void readTargetSize();
+
   SDL_Renderer* renderer_;
   bool software_ = false;
+  SDL_Point target_{1, 1};  ///< the renderer's output size, read every frame
   const SpriteLibrary& library_;
   std::map<std::tuple<const SpriteDef*, int, int>, Entry> sprites_;
   std::map<std::tuple<int, int, int>, Entry> rects_;
