@@ -874,11 +874,12 @@ void SceneRenderer::drawDebug(Game& game, const View& v) {
                 frameMs_ > 0 ? 1000.0 / static_cast<double>(frameMs_) : 0.0);
   std::snprintf(lines[1], sizeof lines[1], "physics steps %d", stepsThisFrame_);
   std::snprintf(lines[2], sizeof lines[2], "objects %zu", game.objectCount());
-  std::snprintf(lines[3], sizeof lines[3], "drawn %d  textures %zu  text %zu", drawCount_,
-                sprites_.size(), text_.size());
+  std::snprintf(lines[3], sizeof lines[3], "drawn %d  textures %zu (%.1f MB)  text %zu", drawCount_,
+                sprites_.size(), static_cast<double>(sprites_.textureBytes()) / (1024.0 * 1024.0),
+                text_.size());
   const float k = std::max(0.5f, uiScale());
   const int size = std::max(10, snap(22 * k));
-  drawRoundedRect({snap(12 * k) + 230 * k, snap(12 * k) + 70 * k}, {460 * k, 140 * k}, 10 * k,
+  drawRoundedRect({snap(12 * k) + 280 * k, snap(12 * k) + 70 * k}, {560 * k, 140 * k}, 10 * k,
                   {0.03f, 0.02f, 0.08f, 0.7f});
   for (int i = 0; i < 4; ++i) {
     if (const TextCache::Text* t = text_.get(lines[i], size, false)) {

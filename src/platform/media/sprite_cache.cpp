@@ -8,6 +8,8 @@ namespace ms {
 namespace {
 // Larger sprites are drawn stretched: a raster costs 16 bytes a pixel.
 constexpr int kMaxTexture = 1024;
+// Smooth (coarse) sprites lose nothing painted at most this big, however large they are drawn.
+constexpr int kMaxCoarse = 512;
 
 bool isOpaque(const raster::Raster& pixels) {
   for (int y = 0; y < pixels.height(); ++y) {
@@ -16,6 +18,10 @@ bool isOpaque(const raster::Raster& pixels) {
     }
   }
   return true;
+}
+
+std::size_t bytesOf(const SpriteTexture& t) {
+  return t.texture ? static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4 : 0;
 }
 }  // namespace
 
@@ -70,8 +76,9 @@ const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float s
   const float viewH = static_cast<float>(target_.y) + 2;
   const bool stretchHere = coarse && software_ && fullW * fullH <= viewW * viewH &&
                            fullW <= 2 * viewW && fullH <= 2 * viewH;
+  const float rasterCap = static_cast<float>(coarse ? kMaxCoarse : kMaxTexture);
   if (!stretchHere) {
-    const float textureCap = kMaxTexture / sprite.detail;
+    const float textureCap = rasterCap / sprite.detail;
     qx = std::min(qx, std::max(1, static_cast<int>(textureCap / bw * sprite.size.x)));
     qy = std::min(qy, std::max(1, static_cast<int>(textureCap / bh * sprite.size.y)));
   }
@@ -80,8 +87,8 @@ const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float s
   if (it == sprites_.end()) {
     const float tx = static_cast<float>(qx) / sprite.size.x;
     const float ty = static_cast<float>(qy) / sprite.size.y;
-    const float rx = std::min(tx * sprite.detail, kMaxTexture / bw);
-    const float ry = std::min(ty * sprite.detail, kMaxTexture / bh);
+    const float rx = std::min(tx * sprite.detail, rasterCap / bw);
+    const float ry = std::min(ty * sprite.detail, rasterCap / bh);
     SpriteImage image = library_.rasterise(sprite, rx, ry);
     ++rasterCount_;
     Entry e;
@@ -90,6 +97,7 @@ const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float s
     e.tex.height =
         stretchHere ? std::max(1, static_cast<int>(std::lround(bh * ty))) : image.pixels.height();
     e.tex.texture = makeTexture(renderer_, image.pixels, e.tex.width, e.tex.height);
+    textureBytes_ += bytesOf(e.tex);
     e.tex.bounds = image.bounds;
     if (sprite.additive && e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, SDL_BLENDMODE_ADD);
     e.tex.opaque = !sprite.additive && isOpaque(image.pixels);
@@ -120,6 +128,7 @@ const SpriteTexture* SpriteCache::roundedRect(int w, int h, int radius) {
     e.tex.width = w;
     e.tex.height = h;
     e.tex.bounds = {0, 0, fw, fh};
+    textureBytes_ += bytesOf(e.tex);
     it = rects_.emplace(key, e).first;
   }
   it->second.lastUsed = frame_;
@@ -133,6 +142,7 @@ void SpriteCache::endFrame(int frames) {
     for (auto it = map.begin(); it != map.end();) {
       if (frame_ - it->second.lastUsed > frames) {
         SDL_DestroyTexture(it->second.tex.texture);
+        textureBytes_ -= bytesOf(it->second.tex);
         it = map.erase(it);
       } else {
         ++it;

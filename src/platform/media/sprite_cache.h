@@ -40,6 +40,8 @@ class SpriteCache {
   /// How many sprites have been rasterised so far (tests, the debug overlay).
   long rasterCount() const { return rasterCount_; }
   std::size_t size() const { return sprites_.size() + rects_.size(); }
+  /// Pixel memory of the textures held (4 bytes a pixel), for the debug overlay.
+  std::size_t textureBytes() const { return textureBytes_; }
 
   /// Turns a raster into a static ARGB8888 texture with linear filtering, of width x height
   /// pixels (the raster resampled) or, when those are 0, of the raster's own size.
@@ -61,6 +63,7 @@ class SpriteCache {
   std::map<std::tuple<int, int, int>, Entry> rects_;
   long frame_ = 0;
   long rasterCount_ = 0;
+  std::size_t textureBytes_ = 0;
 };
 
 }  // namespace ms
