@@ -84,7 +84,10 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
     return nullptr;
   }
   // No format changes allowed: SDL converts to the device, so clips are made once as S16.
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+  // Mono: every clip is mono, so stereo samples would only double their memory (SDL spreads
+  // the mix over the device's speakers).
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
+      0) {
     error = std::string("no audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -97,12 +100,10 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
     const std::vector<float> mono = synthesise(*def, kRate);
     Clip c;
     c.name = name;
-    c.samples.resize(mono.size() * 2);
+    c.samples.resize(mono.size());
     for (std::size_t i = 0; i < mono.size(); ++i) {
-      const auto s =
+      c.samples[i] =
           static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767.0f));
-      c.samples[2 * i] = s;
-      c.samples[2 * i + 1] = s;
     }
     audio->clips_.push_back(std::move(c));
   }

@@ -50,7 +50,7 @@ class SilentAudio : public AudioBackend {
 /// SDL2_mixer output. Create it with open().
 class MixerAudio : public AudioBackend {
  public:
-  /// Opens the audio device (44.1 kHz stereo) and synthesises every clip of the library.
+  /// Opens the audio device (44.1 kHz mono) and synthesises every clip of the library.
   /// Returns null with error set when no device opens.
   static std::unique_ptr<MixerAudio> open(const ClipLibrary& clips, std::string& error);
   ~MixerAudio() override;
@@ -68,7 +68,7 @@ class MixerAudio : public AudioBackend {
   MixerAudio() = default;
   struct Clip {
     std::string name;
-    std::vector<std::int16_t> samples;  // interleaved stereo
+    std::vector<std::int16_t> samples;  // mono
     Mix_Chunk* chunk = nullptr;
   };
   int channelOf(int voice) const;
