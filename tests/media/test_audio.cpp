@@ -167,6 +167,14 @@ TEST(MixerAudio, PostMixHearsAPlayedClipOnTheDummyDriver) {
   std::string error;
   std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
   if (!audio) GTEST_SKIP() << "no audio device: " << error;
+  // The clips are raw samples in the mixer's own format: 44.1 kHz mono S16, whatever the
+  // device prefers (a changed format would play them at the wrong pitch).
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+  EXPECT_EQ(rate, 44100);
+  EXPECT_EQ(format, AUDIO_S16SYS);
+  EXPECT_EQ(channels, 1);
   std::atomic<int> loudest{0};
   Mix_SetPostMix(
       [](void* user, Uint8* stream, int len) {

@@ -83,11 +83,10 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
     error = std::string("SDL audio could not start: ") + SDL_GetError();
     return nullptr;
   }
-  // No format changes allowed: SDL converts to the device, so clips are made once as S16.
-  // Mono: every clip is mono, so stereo samples would only double their memory (SDL spreads
-  // the mix over the device's speakers).
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
-      0) {
+  // Mono S16, and no format change allowed: SDL converts the mix for the device, and the
+  // clips below are made once in exactly this format (they are mono: stereo would only double
+  // their memory).
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
     error = std::string("no audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;

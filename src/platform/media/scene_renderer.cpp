@@ -103,10 +103,6 @@ SceneRenderer::SceneRenderer(SDL_Renderer* target, const SpriteLibrary& sprites)
     : target_(target), library_(sprites), sprites_(target, sprites), text_(target) {
   internal_.loadText(kInternalSprites, "internal sprites");
   internal_.finish();
-  SDL_RendererInfo info;
-  if (target_ && SDL_GetRendererInfo(target_, &info) == 0) {
-    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  }
 }
 
 SceneRenderer::~SceneRenderer() = default;
@@ -487,6 +483,7 @@ void SceneRenderer::render(Game& game) {
   }
   lastRenderCounter_ = now;
   frameSize_ = targetSize();
+  sprites_.setTargetSize(frameSize_);
 
   const View v = view(game);
   Color bg{0, 0, 0, 1};
@@ -552,7 +549,7 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
     const int x0 = snap(left);
     const int y0 = snap(top);
     SDL_Rect dst{x0, y0, std::max(1, snap(left + w) - x0), std::max(1, snap(top + h) - y0)};
-    if (software_) {
+    if (sprites_.software()) {
       // A pixel of rounding is not worth a stretch, which is slow in software.
       if (std::abs(dst.w - tex->width) <= 1 && std::abs(dst.h - tex->height) <= 1) {
         dst.w = tex->width;
@@ -570,7 +567,7 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
     }
     return;
   }
-  if (!software_ || static_cast<long>(tex->width) * tex->height < kGeometryArea) {
+  if (!sprites_.software() || static_cast<long>(tex->width) * tex->height < kGeometryArea) {
     const SDL_FRect dst{left, top, w, h};
     const SDL_FPoint center{origin.x - left, origin.y - top};
     SDL_RenderCopyExF(target_, tex->texture, nullptr, &dst, -rotation, &center,

@@ -151,7 +151,6 @@ class SceneRenderer : public FrameRenderer {
   void warnOnce(Game& game, const std::string& what);
 
   SDL_Renderer* target_;
-  bool software_ = false;
   SDL_Point frameSize_{1, 1};  ///< the target's size during render()
   const SpriteLibrary& library_;
   SpriteLibrary internal_;

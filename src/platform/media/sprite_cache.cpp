@@ -31,11 +31,6 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, const SpriteLibrary& library)
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }
-  readTargetSize();
-}
-
-void SpriteCache::readTargetSize() {
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &target_.x, &target_.y);
 }
 
 SpriteCache::~SpriteCache() {
@@ -137,7 +132,6 @@ const SpriteTexture* SpriteCache::roundedRect(int w, int h, int radius) {
 
 void SpriteCache::endFrame(int frames) {
   ++frame_;
-  readTargetSize();
   auto sweep = [&](auto& map) {
     for (auto it = map.begin(); it != map.end();) {
       if (frame_ - it->second.lastUsed > frames) {

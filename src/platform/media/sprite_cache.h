@@ -34,6 +34,11 @@ class SpriteCache {
   const SpriteTexture* get(const SpriteDef& sprite, float sx, float sy);
   /// A white rounded rectangle of w x h pixels with corner radius r (pixels), tinted by callers.
   const SpriteTexture* roundedRect(int w, int h, int radius);
+  /// The target's size in pixels this frame: smooth sprites are stretched into full-size
+  /// textures for the software renderer only up to the view's pixel count.
+  void setTargetSize(SDL_Point size) { target_ = size; }
+  /// True when the renderer is SDL's software one.
+  bool software() const { return software_; }
   /// Drops textures not used during the last `frames` calls of endFrame().
   void endFrame(int frames = 600);
 
@@ -53,11 +58,9 @@ class SpriteCache {
     SpriteTexture tex;
     long lastUsed = 0;
   };
-  void readTargetSize();
-
   SDL_Renderer* renderer_;
   bool software_ = false;
-  SDL_Point target_{1, 1};  ///< the renderer's output size, read every frame
+  SDL_Point target_{1, 1};
   const SpriteLibrary& library_;
   std::map<std::tuple<const SpriteDef*, int, int>, Entry> sprites_;
   std::map<std::tuple<int, int, int>, Entry> rects_;

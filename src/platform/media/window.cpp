@@ -7,6 +7,9 @@
 
 namespace ms {
 
+namespace {
+// True unless this is a desktop Linux machine with no GPU device node (no /dev/dri render or
+// card node, no /dev/nvidia0, no /dev/dxg).
 bool gpuPresent() {
 #if defined(__linux__) && !defined(__ANDROID__)
   namespace fs = std::filesystem;
@@ -23,6 +26,7 @@ bool gpuPresent() {
   return true;
 #endif
 }
+}  // namespace
 
 Window::~Window() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -62,6 +66,11 @@ bool Window::open(int w, int h, bool fullscreen, RendererChoice choice, std::str
     error = std::string("cannot make a renderer: ") + SDL_GetError();
     return false;
   }
+  // SDL's software renderer claims vsync but presents at once: present() paces it to the
+  // display's refresh rate instead of drawing frames nobody sees.
+  SDL_RendererInfo info{};
+  paced_ = SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) ||
+           !(info.flags & SDL_RENDERER_PRESENTVSYNC);
   SDL_SetWindowMinimumSize(window_, 320, 180);
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
@@ -226,13 +235,7 @@ bool Window::pumpEvents(Game& game) {
 void Window::present() {
   if (!renderer_) return;
   SDL_RenderPresent(renderer_);
-  // SDL's software renderer claims vsync but presents at once: pace it to the display's
-  // refresh rate instead of drawing frames nobody sees.
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) != 0) return;
-  const bool paced =
-      (info.flags & SDL_RENDERER_SOFTWARE) || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
-  if (!paced) return;
+  if (!paced_) return;
   SDL_DisplayMode mode{};
   const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
                      ? mode.refresh_rate

@@ -24,10 +24,6 @@ class SceneRenderer;
 /// than SDL's software renderer does for this game's draw load.
 enum class RendererChoice { Auto, Gpu, Software };
 
-/// True unless this is a desktop Linux machine with no GPU device node (no /dev/dri render or
-/// card node, no /dev/nvidia0, no /dev/dxg).
-bool gpuPresent();
-
 class Window {
  public:
   Window() = default;
@@ -84,6 +80,7 @@ class Window {
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   std::uint64_t lastCounter_ = 0;
+  bool paced_ = false;  ///< present() waits out the display's frame (no real vsync)
   std::uint64_t lastPresent_ = 0;
 };
 
