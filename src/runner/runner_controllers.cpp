@@ -90,12 +90,24 @@ void PlayerController::onStart() {
 }
 
 void PlayerController::onPhysicsStep() {
+  runStep(nullptr);
+}
+
+void PlayerController::runStep(bool* airJump) {
   Rigidbody2D* body = _myRigidbody.get();
   if (!body) return;
   grounded = _myCollider && _myCollider->touchesLayers(whatIsGround);
   // The run speed is imposed anew on every step, whatever the runner has run into.
   body->setVelocity({moveSpeed, body->velocity().y});
-  if (jumpPressed(game().input()) && grounded) body->setVelocity({body->velocity().x, jumpForce});
+  if (jumpPressed(game().input())) {
+    if (grounded) {
+      body->setVelocity({body->velocity().x, jumpForce});
+      if (airJump) *airJump = true;
+    } else if (airJump && *airJump) {
+      body->setVelocity({body->velocity().x, jumpForce});
+      *airJump = false;
+    }
+  }
   if (Animator* animator = _myAnimator.get()) {
     animator->setFloat("Speed", body->velocity().x);
     animator->setBool("grounded", grounded);
@@ -112,10 +124,23 @@ void PlayerController::onTriggerEnter(Collider2D& other) {
   // A pickup already taken in this frame (through a second collider of the runner or a second
   // trigger of the pickup) stays in the scene until the frame ends: credit it only once.
   const bool fresh = !touched.removalPending();
-  if (fresh) collectKey(*level, touched, names::KeyTag, 10);
+  if (fresh) {
+    for (const KeyKind& kind : keys_) collectKey(*level, touched, kind.tag, kind.points);
+  }
   if (touched.tag() == names::DeathColTag) reportDeadlyContact(*level);
   if (fresh) collectElement(*level, touched);
   level->uiUpdate();
+}
+
+// ---- PlayerControllerDouble ----
+
+void PlayerControllerDouble::describe(Fields& f) {
+  PlayerController::describe(f);
+  f.priv("_doubleJump", _doubleJump);
+}
+
+void PlayerControllerDouble::onFrame() {
+  runStep(&_doubleJump);
 }
 
 }  // namespace ms

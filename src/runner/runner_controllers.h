@@ -7,6 +7,7 @@
 // hold that contract once so that each runner controller only decides which of them it uses.
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "platform/game.h"
@@ -58,12 +59,23 @@ bool jumpPressed(const Input& input);
 
 // ---- runners ----
 
+/// A kind of key a runner collects: its tag and the points it adds.
+struct KeyKind {
+  std::string_view tag;
+  int points = 0;
+};
+/// "Key": 10 points.
+inline constexpr KeyKind kKeys10[] = {{names::KeyTag, 10}};
+/// "Key" (10 points) and "Key_20" (20 points).
+inline constexpr KeyKind kKeys10And20[] = {{names::KeyTag, 10}, {names::Key20Tag, 20}};
+
 /// The plain runner: runs right at moveSpeed, jumps at jumpForce on a press while standing on
 /// ground of whatIsGround, is launched by jump pads ("Tramplin", also in the air) and reports
 /// keys ("Key", 10 points), elements and deadly contacts ("DeathCol") to levelInterface.
 /// Works on the physics step; needs a Rigidbody2D and a collider on its own object.
 class PlayerController : public Behaviour {
  public:
+  PlayerController() = default;
   void describe(Fields& f) override;
   void onStart() override;
   void onPhysicsStep() override;
@@ -77,6 +89,28 @@ class PlayerController : public Behaviour {
   LayerMask whatIsGround;
   Ref<Collider2D> _myCollider;
   Ref<Animator> _myAnimator;
+
+ protected:
+  explicit PlayerController(std::span<const KeyKind> keys) : keys_(keys) {}
+  /// Ground test, run speed, jump on a press, animation. A press on the ground jumps; with
+  /// `airJump`, a ground jump grants one air jump kept until a press in the air uses it.
+  void runStep(bool* airJump);
+
+ private:
+  std::span<const KeyKind> keys_ = kKeys10;
+};
+
+/// The double-jump runner: as PlayerController, but it works on the frame tick, a press in the
+/// air jumps once more after a ground jump (the air jump stays available until used, landing
+/// or not), and it also collects "Key_20" keys (20 points).
+class PlayerControllerDouble final : public PlayerController {
+ public:
+  PlayerControllerDouble() : PlayerController(kKeys10And20) {}
+  void describe(Fields& f) override;
+  void onPhysicsStep() override {}
+  void onFrame() override;
+
+  bool _doubleJump = false;
 };
 
 }  // namespace ms

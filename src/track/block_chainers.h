@@ -82,7 +82,27 @@ class NewBlock final : public BlockChainer {
   NewBlock();
 };
 
+/// Level 2: two pools split at score 1500, "StartTiles" and "Tile_L2_*" blocks, y -4.51.
+class NewBlock_2 final : public BlockChainer {
+ public:
+  NewBlock_2();
+};
+
+/// Level 3: three pools (up to 500, to 1500, above), "StartTiles" and "Tile_L3_*", y -4.51.
+class NewBlock_3 final : public BlockChainer {
+ public:
+  NewBlock_3();
+};
+
+/// Level 4: one pool of 18, "StartTiles" and "Tile_L4_*" blocks, y -4.48.
+class NewBlock_4 final : public BlockChainer {
+ public:
+  NewBlock_4();
+};
+
 /// The level-1 table (exposed for tests and content checks).
 const BlockChainTable& newBlockTable();
+/// The table of a level's chainer, or null for a level without one here.
+const BlockChainTable* blockChainTableOfLevel(int level);
 
 }  // namespace ms

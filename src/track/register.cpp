@@ -11,6 +11,9 @@ namespace ms {
 void registerTrackBehaviours(Registry& r) {
   // Block chaining.
   r.add<NewBlock>("NewBlock");
+  r.add<NewBlock_2>("NewBlock_2");
+  r.add<NewBlock_3>("NewBlock_3");
+  r.add<NewBlock_4>("NewBlock_4");
   // Marker lines and clean-up.
   r.add<NewLineSRPT>("NewLineSRPT");
   r.add<NewLineBGSRPT>("NewLineBGSRPT");
