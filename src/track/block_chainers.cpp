@@ -1,11 +1,11 @@
 #include "track/block_chainers.h"
 
+#include "run/contract_names.h"
+#include "run/scene_steps.h"
+
 namespace ms {
 
 namespace {
-
-constexpr std::string_view kFrontMarker = "NewLineAll";
-constexpr std::string_view kLevelInterface = "LevelInterface";
 
 // ---- level 1 ----
 
@@ -77,12 +77,11 @@ void BlockChainer::onTriggerExit(Collider2D& other) {
   // The draw comes first and happens at every exit, whoever leaves.
   _indexBlockA = game().random().range(0, static_cast<int>(table_->poolSize()));
 
-  GameObject* hub = game().find(kLevelInterface);
-  LevelInterface* controller = hub ? hub->get<LevelInterface>() : nullptr;
+  LevelInterface* controller = findLevelInterface(game());
   if (!controller) return;
   refillPool(*controller);
 
-  if (other.object().name() != kFrontMarker) return;
+  if (other.object().name() != names::NewLineAll) return;
   const std::optional<float> distance = table_->distanceFor(object().name());
   if (!distance) return;
   if (_indexBlockA < 0 || static_cast<std::size_t>(_indexBlockA) >= _newBlock.size()) return;
