@@ -98,6 +98,26 @@ constexpr BlockDistance kLevel4Distances[] = {
 
 constexpr BlockChainTable kLevel4{kLevel4Bands, kLevel4Distances, -4.48f};
 
+// ---- levels 5 and 6: one pool of ten for every score ----
+
+constexpr PoolSlot kTenBlocks[] = {&L::blockA_1, &L::blockA_2, &L::blockA_3, &L::blockA_4,
+                                   &L::blockA_5, &L::blockA_6, &L::blockA_7, &L::blockA_8,
+                                   &L::blockA_9, &L::blockA_10};
+constexpr ScoreBand kTenBlockBand[] = {{INT_MAX, kTenBlocks}};
+
+constexpr BlockDistance kLevel5Distances[] = {
+    {"kamen_1", 33}, {"kamen_2", 35}, {"kamen_3", 33}, {"kamen_4", 33}, {"kamen_5", 33},
+    {"kamen_6", 25}, {"kamen_7", 25}, {"kamen_8", 35}, {"kamen_9", 35}, {"kamen_10", 30},
+};
+constexpr BlockChainTable kLevel5{kTenBlockBand, kLevel5Distances, 1.0f};
+
+constexpr BlockDistance kLevel6Distances[] = {
+    {"Kucha_1", 25}, {"Kucha_2", 25}, {"Kucha_3", 25}, {"Kucha_4", 25}, {"Kucha_5", 25},
+    {"Kucha_6", 25}, {"Kucha_7", 25}, {"Kucha_8", 25}, {"Kucha_9", 25}, {"Kucha_10", 25},
+};
+// No fixed height: every heap keeps the height its template was made at.
+constexpr BlockChainTable kLevel6{kTenBlockBand, kLevel6Distances, std::nullopt};
+
 }  // namespace
 
 // ---- the table ----
@@ -164,9 +184,17 @@ NewBlock::NewBlock() : BlockChainer(kLevel1) {}
 NewBlock_2::NewBlock_2() : BlockChainer(kLevel2) {}
 NewBlock_3::NewBlock_3() : BlockChainer(kLevel3) {}
 NewBlock_4::NewBlock_4() : BlockChainer(kLevel4) {}
+NewBlock_5::NewBlock_5() : BlockChainer(kLevel5) {}
+NewBlock_6::NewBlock_6() : BlockChainer(kLevel6) {}
 
 const BlockChainTable& newBlockTable() {
   return kLevel1;
+}
+const BlockChainTable& newBlock5Table() {
+  return kLevel5;
+}
+const BlockChainTable& newBlock6Table() {
+  return kLevel6;
 }
 
 const BlockChainTable* blockChainTableOfLevel(int level) {
@@ -179,6 +207,10 @@ const BlockChainTable* blockChainTableOfLevel(int level) {
       return &kLevel3;
     case 4:
       return &kLevel4;
+    case 5:
+      return &kLevel5;
+    case 6:
+      return &kLevel6;
     default:
       return nullptr;
   }

@@ -100,9 +100,23 @@ class NewBlock_4 final : public BlockChainer {
   NewBlock_4();
 };
 
-/// The level-1 table (exposed for tests and content checks).
+/// Level 5: one pool of ten, "kamen_*" blocks, every successor at y 1.
+class NewBlock_5 final : public BlockChainer {
+ public:
+  NewBlock_5();
+};
+
+/// Level 6: one pool of ten, "Kucha_*" blocks 25 apart, each successor at its template's height.
+class NewBlock_6 final : public BlockChainer {
+ public:
+  NewBlock_6();
+};
+
+/// The level tables (exposed for tests and content checks).
 const BlockChainTable& newBlockTable();
-/// The table of a level's chainer, or null for a level without one here.
+const BlockChainTable& newBlock5Table();
+const BlockChainTable& newBlock6Table();
+/// The table of a level's chainer (1 to 6), or null for another level.
 const BlockChainTable* blockChainTableOfLevel(int level);
 
 }  // namespace ms

@@ -14,6 +14,8 @@ void registerTrackBehaviours(Registry& r) {
   r.add<NewBlock_2>("NewBlock_2");
   r.add<NewBlock_3>("NewBlock_3");
   r.add<NewBlock_4>("NewBlock_4");
+  r.add<NewBlock_5>("NewBlock_5");
+  r.add<NewBlock_6>("NewBlock_6");
   // Marker lines and clean-up.
   r.add<NewLineSRPT>("NewLineSRPT");
   r.add<NewLineBGSRPT>("NewLineBGSRPT");

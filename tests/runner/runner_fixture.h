@@ -94,11 +94,9 @@ class RunnerFixture : public ::testing::Test {
     return o;
   }
 
-  /// Ground, run controller, runner at `at` with the given controller, probe; nothing has
-  /// started yet.
-  template <class Controller = PlayerController>
-  Controller& buildRunner(Vec3 at = kStanding) {
-    box("Ground", {0, -0.5f, 0}, {400, 1}, kGroundLayer);
+  /// The run controller (running, with its labels) and the runner's object "timen" at `at`
+  /// with a rigid body under gravity; the caller adds its collider and controller.
+  void buildLevelAndBody(Vec3 at) {
     level = &game.createObject("LevelInterface")->add<LevelInterface>();
     level->pause = true;
     level->_timerDeath = 59;  // no death by countdown during the tests
@@ -113,6 +111,14 @@ class RunnerFixture : public ::testing::Test {
     body = &runnerObject->add<Rigidbody2D>();
     body->setGravityScale(3);
     setField(*body, "freezeRotation", true);
+  }
+
+  /// Ground, run controller, runner at `at` with the given controller, probe; nothing has
+  /// started yet.
+  template <class Controller = PlayerController>
+  Controller& buildRunner(Vec3 at = kStanding) {
+    box("Ground", {0, -0.5f, 0}, {400, 1}, kGroundLayer);
+    buildLevelAndBody(at);
     setField(runnerObject->add<BoxCollider2D>(), "size", {0.8, 1.0});
     animator = &runnerObject->add<Animator>();
     auto& runner = runnerObject->add<Controller>();
