@@ -8,6 +8,7 @@ namespace ms {
 
 void registerRunnerBehaviours(Registry& r) {
   r.add<PlayerController>("PlayerController");
+  r.add<PlayerControllerBonus>("PlayerControllerBonus");
   r.add<CameraFollow2D>("CameraFollow2D");
   r.add<FollowCameraX>("FollowCameraX");
   r.add<Paralax>("Paralax");

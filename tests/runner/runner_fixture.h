@@ -104,15 +104,7 @@ class RunnerFixture : public ::testing::Test {
     level->scoreText = &game.createObject("Score", hud)->add<TextLabel>();
     level->keysText = &game.createObject("Keys", hud)->add<TextLabel>();
 
-    runnerObject = game.createObject("timen");
-    runnerObject->setTag("Player");
-    runnerObject->setLayer(kRunnerLayer);
-    runnerObject->setPosition(at);
-    body = &runnerObject->add<Rigidbody2D>();
-    body->setGravityScale(3);
-    setField(*body, "freezeRotation", true);
-    setField(runnerObject->add<BoxCollider2D>(), "size", {0.8, 1.0});
-    animator = &runnerObject->add<Animator>();
+    makeRunnerObject(at);
     auto& runner = runnerObject->add<PlayerController>();
     runner.levelInterface = level;
     runner.jumpForce = kJumpForce;
@@ -122,6 +114,20 @@ class RunnerFixture : public ::testing::Test {
     probe = &game.createObject("Probe")->add<StepProbe>();
     probe->runner = &runner;
     return runner;
+  }
+
+  /// The runner "timen" at `at` without its controller: tag, layer, a rigid body with gravity,
+  /// a box collider and an animator.
+  void makeRunnerObject(Vec3 at) {
+    runnerObject = game.createObject("timen");
+    runnerObject->setTag("Player");
+    runnerObject->setLayer(kRunnerLayer);
+    runnerObject->setPosition(at);
+    body = &runnerObject->add<Rigidbody2D>();
+    body->setGravityScale(3);
+    setField(*body, "freezeRotation", true);
+    setField(runnerObject->add<BoxCollider2D>(), "size", {0.8, 1.0});
+    animator = &runnerObject->add<Animator>();
   }
 
   /// One frame of dt; `press` goes down at its start and up after it.
