@@ -2,24 +2,23 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
+#include "run/contract_names.h"
 #include "run/prefs_keys.h"
+#include "run/scene_steps.h"
 
 namespace ms {
 
 namespace {
 
 constexpr float kPauseDim = 0.2f;
-constexpr float kSoundLifetime = 0.5f;
 // Where the pause label and the dimmer wait while they are not needed.
 constexpr Vec3 kPauseLabelAway{0, 5000, 0};
 constexpr Vec3 kPauseLabelShown{0, 0, 0};
 constexpr Vec3 kDimmerAway{0, 2000, 0};
-
-constexpr const char* kController = "LevelInterface";
-constexpr const char* kRunner = "timen";
 // The runner objects the death sequence removes.
-constexpr std::array<const char*, 2> kRunners{kRunner, "timen_2"};
+constexpr std::array<std::string_view, 2> kRunners{names::Runner, names::Runner2};
 
 void setText(const Ref<TextLabel>& label, int value) {
   if (label) label->text = std::to_string(value);
@@ -101,14 +100,7 @@ void LevelBonusInterface::togglePause() {
   game().setTimeScale(0);
   pause = true;
   if (textPause) textPause->setPosition(kPauseLabelShown);
-  if (!bgBlack) return;
-  if (camera) {
-    const Vec3 at = camera->position();
-    bgBlack->setPosition({at.x, at.y, 0});
-  }
-  if (GameObject* child = bgBlack->child("Image")) {
-    if (auto* image = child->get<Image>()) image->color = {1, 1, 1, kPauseDim};
-  }
+  dimOver(bgBlack.get(), camera.get(), kPauseDim);
 }
 
 void LevelBonusInterface::uiUpdate() {
@@ -118,25 +110,11 @@ void LevelBonusInterface::uiUpdate() {
 
 void LevelBonusInterface::lostWin() {
   // A runner already on its way out counts as gone: no second death in the same frame.
-  GameObject* runner = game().find(kRunner);
+  GameObject* runner = game().find(names::Runner);
   if (!runner || runner->removalPending()) return;
-  const Vec3 at = runner->position();
-
-  _deathP = game().instantiate(deathParticle);
-  if (_deathP) {
-    _deathP->setPosition({at.x, at.y, 0});
-    _deathP->setName(deathParticle.name());
-  }
-
-  if (GameObject* sound = game().instantiate(soundManager)) {
-    if (auto* player = sound->get<AudioSource>()) {
-      player->clip = audioOver;
-      player->play();
-    }
-    game().destroy(sound, kSoundLifetime);
-  }
-
-  for (const char* name : kRunners) {
+  _deathP = cloneNamedAt(game(), deathParticle, runner->position());
+  playOneShot(game(), soundManager, audioOver);
+  for (std::string_view name : kRunners) {
     if (GameObject* o = game().find(name)) game().destroy(o);
   }
 
@@ -155,8 +133,7 @@ void LevelBonusInterface::returnToLevel() {
 // ---- PortalOut ----
 
 void PortalOut::onTriggerExit(Collider2D&) {
-  GameObject* o = game().find(kController);
-  LevelBonusInterface* bonus = o ? o->get<LevelBonusInterface>() : nullptr;
+  auto* bonus = findBehaviour<LevelBonusInterface>(game(), names::LevelInterface);
   if (!bonus) {
     // A bonus scene without its controller has nothing to carry back; the way out still works.
     game().prefs().setInt(keys::levelname, 1);

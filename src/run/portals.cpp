@@ -2,24 +2,14 @@
 
 #include <algorithm>
 
+#include "run/contract_names.h"
 #include "run/level_interface.h"
 #include "run/prefs_keys.h"
+#include "run/scene_steps.h"
 #include "services/gpgs_ids.h"
 #include "services/play_services_manager.h"
 
 namespace ms {
-
-namespace {
-
-constexpr const char* kController = "LevelInterface";
-constexpr const char* kRunnerTag = "Player";
-
-LevelInterface* controllerOf(Game& game) {
-  GameObject* o = game.find(kController);
-  return o ? o->get<LevelInterface>() : nullptr;
-}
-
-}  // namespace
 
 // ---- PortalThis ----
 
@@ -31,7 +21,7 @@ void PortalThis::describe(Fields& f) {
 }
 
 void PortalThis::onStart() {
-  LevelInterface* level = controllerOf(game());
+  LevelInterface* level = findLevelInterface(game());
   if (!level) return;
   _portalThis = level->openPortal;
   _portOpenTime = level->portalOpenTime;
@@ -52,7 +42,7 @@ void PortalIn::describe(Fields& f) {
 }
 
 void PortalIn::onStart() {
-  if (LevelInterface* level = controllerOf(game())) _portalWindow = level->portalWindow;
+  if (LevelInterface* level = findLevelInterface(game())) _portalWindow = level->portalWindow;
 }
 
 void PortalIn::onFrame() {
@@ -64,13 +54,13 @@ void PortalIn::onFrame() {
 
 void PortalIn::onTriggerEnter(Collider2D& other) {
   GameObject& entering = other.object();
-  if (entering.tag() != kRunnerTag) return;
+  if (entering.tag() != names::PlayerTag) return;
   auto it = std::find_if(inside_.begin(), inside_.end(),
                          [&](const auto& e) { return e.first == entering.id(); });
   if (it == inside_.end()) it = inside_.insert(inside_.end(), {entering.id(), 0});
   if (it->second++ > 0) return;  // another collider of a runner already inside
 
-  if (LevelInterface* level = controllerOf(game())) {
+  if (LevelInterface* level = findLevelInterface(game())) {
     PreferencesStore& prefs = game().prefs();
     prefs.setInt(keys::Score, level->score);
     prefs.setInt(keys::Keys, level->keys);

@@ -94,9 +94,9 @@ class RunnerFixture : public ::testing::Test {
     return o;
   }
 
-  /// Ground, run controller, runner at `at`, probe; nothing has started yet.
-  PlayerController& buildRunner(Vec3 at = kStanding) {
-    box("Ground", {0, -0.5f, 0}, {400, 1}, kGroundLayer);
+  /// The run controller (running, with its labels) and the runner's object "timen" at `at`
+  /// with a rigid body under gravity; the caller adds its collider and controller.
+  void buildLevelAndBody(Vec3 at) {
     level = &game.createObject("LevelInterface")->add<LevelInterface>();
     level->pause = true;
     level->_timerDeath = 59;  // no death by countdown during the tests
@@ -104,7 +104,21 @@ class RunnerFixture : public ::testing::Test {
     level->scoreText = &game.createObject("Score", hud)->add<TextLabel>();
     level->keysText = &game.createObject("Keys", hud)->add<TextLabel>();
 
-    makeRunnerObject(at);
+    runnerObject = game.createObject("timen");
+    runnerObject->setTag("Player");
+    runnerObject->setLayer(kRunnerLayer);
+    runnerObject->setPosition(at);
+    body = &runnerObject->add<Rigidbody2D>();
+    body->setGravityScale(3);
+    setField(*body, "freezeRotation", true);
+  }
+
+  /// Ground, run controller, runner at `at`, probe; nothing has started yet.
+  PlayerController& buildRunner(Vec3 at = kStanding) {
+    box("Ground", {0, -0.5f, 0}, {400, 1}, kGroundLayer);
+    buildLevelAndBody(at);
+    setField(runnerObject->add<BoxCollider2D>(), "size", {0.8, 1.0});
+    animator = &runnerObject->add<Animator>();
     auto& runner = runnerObject->add<PlayerController>();
     runner.levelInterface = level;
     runner.jumpForce = kJumpForce;
@@ -114,20 +128,6 @@ class RunnerFixture : public ::testing::Test {
     probe = &game.createObject("Probe")->add<StepProbe>();
     probe->runner = &runner;
     return runner;
-  }
-
-  /// The runner "timen" at `at` without its controller: tag, layer, a rigid body with gravity,
-  /// a box collider and an animator.
-  void makeRunnerObject(Vec3 at) {
-    runnerObject = game.createObject("timen");
-    runnerObject->setTag("Player");
-    runnerObject->setLayer(kRunnerLayer);
-    runnerObject->setPosition(at);
-    body = &runnerObject->add<Rigidbody2D>();
-    body->setGravityScale(3);
-    setField(*body, "freezeRotation", true);
-    setField(runnerObject->add<BoxCollider2D>(), "size", {0.8, 1.0});
-    animator = &runnerObject->add<Animator>();
   }
 
   /// One frame of dt; `press` goes down at its start and up after it.

@@ -8,17 +8,19 @@
 namespace ms::test {
 namespace {
 
-// The bonus runner on flat ground, reporting to a bonus controller; nothing started yet.
+// The bonus runner on flat ground, reporting to a bonus controller; nothing started yet. (The
+// fixture's level controller stands by; the bonus runner never reports to it.)
 class BonusRunnerTest : public RunnerFixture {
  protected:
   PlayerControllerBonus& buildBonusRunner(Vec3 at = kStanding) {
     box("Ground", {0, -0.5f, 0}, {400, 1}, kGroundLayer);
-    bonus = &game.createObject("LevelInterface")->add<LevelBonusInterface>();
-    GameObject* hud = game.createObject("HUD");
+    bonus = &game.createObject("BonusInterface")->add<LevelBonusInterface>();
+    GameObject* hud = game.createObject("BonusHUD");
     bonus->scoreText = &game.createObject("Score", hud)->add<TextLabel>();
     bonus->keysText = &game.createObject("Keys", hud)->add<TextLabel>();
-
-    makeRunnerObject(at);
+    buildLevelAndBody(at);
+    setField(runnerObject->add<BoxCollider2D>(), "size", {0.8, 1.0});
+    animator = &runnerObject->add<Animator>();
     auto& runner = runnerObject->add<PlayerControllerBonus>();
     runner.levelBonusInterface = bonus;
     runner.jumpForce = kJumpForce;
