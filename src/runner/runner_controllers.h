@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/game.h"
+#include "run/bonus_run.h"
 #include "run/contract_names.h"
 #include "run/level_interface.h"
 
@@ -57,6 +58,15 @@ void launchFromJumpPad(Rigidbody2D& body, float jumpForce, Log& log);
 /// since the previous step.
 bool jumpPressed(const Input& input);
 
+/// The physics step of the runners that run and jump from the ground: grounded = whether the
+/// collider touches whatIsGround; velocity (moveSpeed, current vertical); on a press while
+/// grounded, vertical velocity jumpForce; animation "Speed" and "grounded". With `airJump`
+/// (the double-jump runner), a ground jump grants one air jump, kept until a press in the air
+/// uses it.
+void runAndJump(Rigidbody2D& body, const Collider2D* collider, Animator* animator,
+                LayerMask whatIsGround, float moveSpeed, float jumpForce, const Input& input,
+                bool& grounded, bool* airJump = nullptr);
+
 // ---- runners ----
 
 /// A kind of key a runner collects: its tag and the points it adds.
@@ -92,9 +102,6 @@ class PlayerController : public Behaviour {
 
  protected:
   explicit PlayerController(std::span<const KeyKind> keys) : keys_(keys) {}
-  /// Ground test, run speed, jump on a press, animation. A press on the ground jumps; with
-  /// `airJump`, a ground jump grants one air jump kept until a press in the air uses it.
-  void runStep(bool* airJump);
 
  private:
   std::span<const KeyKind> keys_ = kKeys10;
@@ -111,6 +118,26 @@ class PlayerControllerDouble final : public PlayerController {
   void onFrame() override;
 
   bool _doubleJump = false;
+};
+
+/// The runner of the bonus level: runs and jumps like PlayerController and reports to the
+/// bonus controller levelBonusInterface: keys ("Key": one key, 10 points, then the labels) and
+/// deadly contacts ("DeathCol"). No jump pads, elements, lifetime counters or achievements.
+class PlayerControllerBonus : public Behaviour {
+ public:
+  void describe(Fields& f) override;
+  void onStart() override;
+  void onPhysicsStep() override;
+  void onTriggerEnter(Collider2D& other) override;
+
+  Ref<LevelBonusInterface> levelBonusInterface;
+  float jumpForce = 0;
+  float moveSpeed = 0;
+  Ref<Rigidbody2D> _myRigidbody;
+  bool grounded = false;
+  LayerMask whatIsGround;
+  Ref<Collider2D> _myCollider;
+  Ref<Animator> _myAnimator;
 };
 
 }  // namespace ms

@@ -153,7 +153,7 @@ void ZvezdyMove::onFrame() {
 
 void ZvezdyMove::onTriggerEnter(Collider2D& other) {
   if (other.object().name() != names::EndLineTiles) return;
-  if (auto* body = object().get<Rigidbody2D>()) game().destroyComponent(body);
+  // The star's body goes with it at the end of the frame, before any further physics step.
   game().destroy(&object());
 }
 

@@ -102,8 +102,8 @@ class MeduzaMove : public Behaviour {
   float speedMeduza = 0;
 };
 
-/// A star drifting left at a sixth of a unit per second on the z = 0 plane; it removes its
-/// rigid body and then itself when it meets the tile end line.
+/// A star drifting left at a sixth of a unit per second on the z = 0 plane; it removes itself,
+/// rigid body and all, when it meets the tile end line.
 class ZvezdyMove : public Behaviour {
  public:
   void describe(Fields&) override {}
