@@ -1,6 +1,7 @@
 #include "app/registry.h"
 
 #include "app/peer_workload.h"
+#include "audio/register.h"
 #include "run/register.h"
 #include "runner/register.h"
 #include "scenery/register.h"
@@ -15,6 +16,7 @@ void registerGameBehaviours(Registry& registry) {
   registerTrackBehaviours(registry);
   registerSceneryBehaviours(registry);
   registerServicesBehaviours(registry);
+  registerAudioBehaviours(registry);
   registerPeerWorkload(registry);
 }
 

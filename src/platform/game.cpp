@@ -357,6 +357,10 @@ void Game::runCreation(GameObject& root) {
     // Copy: a creation step may add components.
     auto components = o->components_;
     for (const auto& c : components) {
+      if (auto* player = dynamic_cast<AudioSource*>(c.get());
+          player && player->playOnStart && player->voice < 0) {
+        player->play();
+      }
       if (Behaviour* b = asBehaviour(c.get()); b && !b->removed_ && !b->created_) {
         b->created_ = true;
         b->onCreate();
@@ -859,7 +863,11 @@ void Game::removeNow(GameObject* root) {
     destroyBodies(*o);
     unregisterName(o);
     unregisterTag(o);
-    for (const auto& c : o->components_) c->removed_ = true;
+    for (const auto& c : o->components_) {
+      c->removed_ = true;
+      // A removed player falls silent: its voice would otherwise play on to the clip's end.
+      if (auto* player = dynamic_cast<AudioSource*>(c.get())) player->stop();
+    }
     o->inScene_ = false;
     --objectCount_;
   }
@@ -901,6 +909,7 @@ void Game::endOfFrame() {
       GameObject& o = c->object();
       destroyBodies(o);
       c->removed_ = true;
+      if (auto* player = dynamic_cast<AudioSource*>(c)) player->stop();
       std::shared_ptr<Component> hold;
       auto it = std::find_if(o.components_.begin(), o.components_.end(),
                              [c](const auto& p) { return p.get() == c; });
