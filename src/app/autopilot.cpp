@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "platform/game.h"
+#include "run/contract_names.h"
 #include "scenery/hazards.h"
 
 namespace ms {
 
 namespace {
 
-constexpr std::string_view kRunner = "timen";
-constexpr std::string_view kLevel = "LevelInterface";
+constexpr std::string_view kRunner = names::Runner;
+constexpr std::string_view kLevel = names::LevelInterface;
 constexpr float kDt = static_cast<float>(Time::kFixedStep);
 constexpr float kPadBoost = 15;  // a jump pad's launch speed is jumpForce + 15
 
@@ -203,9 +204,9 @@ World readWorld(Game& game, const GameObject& runner, float frameTime) {
     const std::optional<Box> b = boundsOf(*c);
     if (!b) continue;
     const std::string& tag = o.tag();
-    if (tag == "DeathCol") {
+    if (tag == names::DeathColTag) {
       deadly.push_back({*b, &o});
-    } else if (tag == "Tramplin") {
+    } else if (tag == names::TramplinTag) {
       w.pads.push_back(*b);
     } else if (tag == "StarDeath") {
       w.stops.push_back(*b);

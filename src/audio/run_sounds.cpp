@@ -1,17 +1,11 @@
 #include "audio/run_sounds.h"
 
-#include "audio/sound_players.h"
 #include "platform/components.h"
+#include "run/contract_names.h"
 #include "run/level_interface.h"
+#include "run/scene_steps.h"
 
 namespace ms {
-
-namespace {
-
-constexpr std::string_view kLevelInterface = "LevelInterface";
-constexpr std::string_view kRunner = "timen";
-
-}  // namespace
 
 void RunSounds::describe(Fields& f) {
   f("soundManager", soundManager);
@@ -30,7 +24,7 @@ void RunSounds::describe(Fields& f) {
 void RunSounds::onFrame() {
   // The runner's jump: its vertical speed jumps up past jumpSpeed.
   float rise = 0;
-  if (GameObject* runner = game().find(kRunner)) {
+  if (GameObject* runner = game().find(names::Runner)) {
     if (const auto* body = runner->get<Rigidbody2D>()) rise = body->velocity().y;
   }
   const bool jumped = _watching && rise >= jumpSpeed && rise - _riseSpeed >= jumpSpeed;
@@ -38,8 +32,7 @@ void RunSounds::onFrame() {
 
   // Pickups and sets: the controller's lifetime counters grow by one per event. The first
   // frame only takes their values (the controller loaded them from the store when it started).
-  const LevelInterface* level = nullptr;
-  if (GameObject* hub = game().find(kLevelInterface)) level = hub->get<LevelInterface>();
+  const LevelInterface* level = findLevelInterface(game());
   const bool keyTaken = level && _watching && level->keysMoment > _keys;
   const bool elementTaken = level && _watching && level->countElements > _elements;
   const bool setDone = level && _watching && level->_countComplekts > _sets;

@@ -25,19 +25,6 @@ MusicManager::MusicManager() : PlayerVolume(kMusicKeys) {}
 
 SoundManager::SoundManager() : PlayerVolume(kSoundKeys) {}
 
-// ---- one-shot sounds ----
-
-GameObject* playOneShot(Game& game, const TemplateRef& player, const ClipName& clip) {
-  GameObject* sound = game.instantiate(player);
-  if (!sound) return nullptr;
-  if (auto* source = sound->get<AudioSource>()) {
-    source->clip = clip;
-    source->play();
-  }
-  game.destroy(sound, kOneShotLifetime);
-  return sound;
-}
-
 // ---- level music ----
 
 void MusicLevel::describe(Fields& f) {

@@ -44,14 +44,6 @@ class SoundManager final : public PlayerVolume {
   SoundManager();
 };
 
-/// Seconds a one-shot sound player lives; a longer clip is cut off there.
-inline constexpr float kOneShotLifetime = 0.5f;
-
-/// The one-shot pattern of every caller that plays a sound: clones `player` (a template with an
-/// AudioSource and SoundManager), sets its clip, starts it and removes the clone
-/// kOneShotLifetime seconds later. Returns the clone, or null when the template is unset.
-GameObject* playOneShot(Game& game, const TemplateRef& player, const ClipName& clip);
-
 /// On a level scene: starts the level's music, a track drawn from the first `quality` clips.
 class MusicLevel : public Behaviour {
  public:

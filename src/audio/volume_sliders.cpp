@@ -1,13 +1,12 @@
 #include "audio/volume_sliders.h"
 
 #include "platform/components.h"
+#include "run/contract_names.h"
 #include "run/prefs_keys.h"
 
 namespace ms {
 
 namespace {
-
-constexpr const char* kMenuMusic = "musicMenu";
 
 constexpr VolumeSliderRow kMusicSlider{keys::MusicVolume, true};
 constexpr VolumeSliderRow kSoundSlider{keys::SoundVolume, false};
@@ -24,7 +23,7 @@ void VolumeSlider::onFrame() {
   const Slider* slider = object().get<Slider>();
   if (!slider) return;
   if (row_->followsMenuMusic) {
-    if (GameObject* music = game().find(kMenuMusic)) {
+    if (GameObject* music = game().find(names::MusicMenu)) {
       if (auto* player = music->get<AudioSource>()) player->setVolume(slider->value);
     }
   }

@@ -43,6 +43,7 @@ class Rigidbody2D : public Component {
 
  private:
   friend class Game;
+  friend class PhysicsBridge;
   int bodyType_ = Dynamic;
   float gravityScale_ = 1;
   float mass_ = 1;
@@ -79,6 +80,7 @@ class Collider2D : public Component {
 
  private:
   friend class Game;
+  friend class PhysicsBridge;
 };
 
 class BoxCollider2D : public Collider2D {
@@ -88,6 +90,7 @@ class BoxCollider2D : public Collider2D {
 
  private:
   friend class Game;
+  friend class PhysicsBridge;
   Vec2 size_{1, 1};
 };
 
@@ -98,6 +101,7 @@ class CircleCollider2D : public Collider2D {
 
  private:
   friend class Game;
+  friend class PhysicsBridge;
   float radius_ = 0.5f;
 };
 

@@ -9,65 +9,6 @@
 
 namespace ms {
 
-// ---- Random ----
-
-float Random::range(float a, float b) {
-  // 53 random bits over [0, 2^53 - 1] so that both ends can come out.
-  const double u = static_cast<double>(engine_() >> 11) / static_cast<double>((1ull << 53) - 1);
-  return static_cast<float>(a + (static_cast<double>(b) - a) * u);
-}
-
-int Random::range(int a, int b) {
-  if (b <= a) return a;
-  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
-  return static_cast<int>(a + static_cast<std::int64_t>(engine_() % span));
-}
-
-// ---- Log ----
-
-void Log::write(std::string line) {
-  if (echo) std::fprintf(stderr, "%s\n", line.c_str());
-  lines_.push_back(std::move(line));
-}
-
-// ---- Registry ----
-
-void Registry::addType(ComponentType t) {
-  auto owned = std::make_unique<ComponentType>(std::move(t));
-  byName_[owned->name] = owned.get();
-  byType_[std::type_index(*owned->type)] = owned.get();
-  types_.push_back(std::move(owned));
-}
-
-const ComponentType* Registry::find(std::string_view name) const {
-  auto it = byName_.find(std::string(name));
-  return it == byName_.end() ? nullptr : it->second;
-}
-
-const ComponentType* Registry::find(const std::type_info& type) const {
-  auto it = byType_.find(std::type_index(type));
-  return it == byType_.end() ? nullptr : it->second;
-}
-
-std::shared_ptr<Component> Registry::create(const ComponentType& type) const {
-  auto c = type.create();
-  c->type_ = &type;
-  return c;
-}
-
-std::shared_ptr<Component> Registry::clone(const Component& source) const {
-  auto c = source.type_->clone(source);
-  c->type_ = source.type_;
-  c->owner_ = nullptr;
-  c->removed_ = false;
-  if (c->isBehaviour()) {
-    auto* b = static_cast<Behaviour*>(c.get());
-    b->started_ = b->created_ = false;
-  }
-  c->resetRuntime();
-  return c;
-}
-
 // ---- Game ----
 
 namespace {
@@ -79,41 +20,8 @@ Behaviour* asBehaviour(Component* c) {
 
 }  // namespace
 
-void Game::countBody(GameObject& o, int delta, BodyId body) {
-  o.body_ = delta > 0 ? body : kNoBody;
-  for (GameObject* p = &o; p; p = p->parent_) p->bodiesBelow_ += delta;
-}
-
-namespace {
-
-// The audio of a game that has no player: voices are remembered as playing until stopped.
-class NoAudio : public AudioBackend {
- public:
-  int play(const std::string&, float, bool) override {
-    playing_.push_back(true);
-    return static_cast<int>(playing_.size()) - 1;
-  }
-  void stop(int voice) override {
-    if (voice >= 0 && voice < static_cast<int>(playing_.size())) playing_[voice] = false;
-  }
-  void setVolume(int, float) override {}
-  bool playing(int voice) const override {
-    return voice >= 0 && voice < static_cast<int>(playing_.size()) && playing_[voice];
-  }
-  void suspend(bool) override {}
-  void update(double) override {}
-
- private:
-  std::vector<bool> playing_;
-};
-
-}  // namespace
-
 Game::Game(GameConfig config)
-    : config_(std::move(config)),
-      physics_(std::make_unique<PhysicsWorld>(kSceneGravity)),
-      prefs_(config_.prefsPath),
-      random_(config_.seed) {
+    : config_(std::move(config)), prefs_(config_.prefsPath), random_(config_.seed) {
   registry_.add<Rigidbody2D>("Rigidbody2D");
   registry_.add<BoxCollider2D>("BoxCollider2D");
   registry_.add<CircleCollider2D>("CircleCollider2D");
@@ -130,7 +38,7 @@ Game::Game(GameConfig config)
   auto local = std::make_unique<LocalServicesClient>(config_.servicesPath);
   localServices_ = local.get();
   services_ = std::move(local);
-  audio_ = std::make_unique<NoAudio>();
+  audio_ = makeSilentAudio();
   layers_ = {"Default"};
 }
 
@@ -138,7 +46,7 @@ Game::~Game() {
   // Objects go before the world that holds their bodies.
   behaviours_.clear();
   pendingStart_.clear();
-  bodies_.clear();
+  bridge_.clear();
   roots_.clear();
   templates_.clear();
 }
@@ -211,32 +119,7 @@ std::string Game::loadSceneNow(std::string_view name) {
   return buildScene(std::string(name));
 }
 
-void Game::resetWorld(Vec2 gravity) {
-  for (Rigidbody2D* rb : bodies_) rb->body = kNoBody;
-  bodies_.clear();
-  physics_ = std::make_unique<PhysicsWorld>(gravity);
-  // Objects kept across the load get their bodies again in the new world.
-  for (const auto& root : roots_) {
-    std::vector<GameObject*> tree;
-    collectSubtree(*root, tree);
-    for (GameObject* o : tree) {
-      o->body_ = kNoBody;
-      o->bodiesBelow_ = 0;
-      for (const auto& c : o->components_) {
-        if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) rb->body = kNoBody;
-        if (auto* col = dynamic_cast<Collider2D*>(c.get())) col->resetRuntime();
-      }
-      needBodies_.emplace_back(o);
-    }
-  }
-}
-
 // ---- objects ----
-
-void Game::collectSubtree(GameObject& o, std::vector<GameObject*>& out) {
-  out.push_back(&o);
-  for (const auto& c : o.children_) collectSubtree(*c, out);
-}
 
 GameObject* Game::createObject(std::string name, GameObject* parent) {
   auto o = std::make_shared<GameObject>(*this, std::move(name));
@@ -339,12 +222,12 @@ void Game::enterScene(GameObject& root, bool creation) {
   for (GameObject* o : tree) {
     o->inScene_ = true;
     ++objectCount_;
-    registerName(o);
-    registerTag(o);
+    index_.addName(o);
+    index_.addTag(o);
     for (const auto& c : o->components_) {
       if (Behaviour* b = asBehaviour(c.get())) behaviours_.push_back(b);
     }
-    needBodies_.emplace_back(o);
+    bridge_.needBodies(*o);
   }
   if (creation) runCreation(root);
 }
@@ -379,7 +262,7 @@ void Game::componentAdded(GameObject& o, Component& c) {
       pendingStart_.push_back(b);
     }
   }
-  needBodies_.emplace_back(&o);
+  bridge_.needBodies(o);
 }
 
 void Game::objectActivated(GameObject& o) {
@@ -388,7 +271,7 @@ void Game::objectActivated(GameObject& o) {
   collectSubtree(o, tree);
   for (GameObject* t : tree) {
     if (!t->activeInHierarchy()) continue;
-    needBodies_.emplace_back(t);
+    bridge_.needBodies(*t);
     for (const auto& c : t->components_) {
       auto* b = dynamic_cast<Behaviour*>(c.get());
       if (b && !b->started_ &&
@@ -402,7 +285,7 @@ void Game::objectActivated(GameObject& o) {
 void Game::objectDeactivated(GameObject& o) {
   std::vector<GameObject*> tree;
   collectSubtree(o, tree);
-  for (GameObject* t : tree) destroyBodies(*t);
+  for (GameObject* t : tree) bridge_.destroyBodies(*t);
   if (pointerOver_.get() && !pointerOver_->activeInHierarchy()) pointerOver_.reset();
 }
 
@@ -431,61 +314,20 @@ void Game::keepAcrossLoads(GameObject* object) {
   if (std::find(kept_.begin(), kept_.end(), object) == kept_.end()) kept_.push_back(object);
 }
 
-void Game::registerName(GameObject* o) {
-  byName_[o->name_].push_back(o);
-}
-
-void Game::unregisterName(GameObject* o) {
-  auto it = byName_.find(o->name_);
-  if (it == byName_.end()) return;
-  auto& v = it->second;
-  v.erase(std::remove(v.begin(), v.end(), o), v.end());
-  if (v.empty()) byName_.erase(it);
-}
-
-void Game::registerTag(GameObject* o) {
-  byTag_[o->tag_].push_back(o);
-}
-
-void Game::unregisterTag(GameObject* o) {
-  auto it = byTag_.find(o->tag_);
-  if (it == byTag_.end()) return;
-  auto& v = it->second;
-  v.erase(std::remove(v.begin(), v.end(), o), v.end());
-  if (v.empty()) byTag_.erase(it);
-}
-
 GameObject* Game::find(std::string_view name) const {
-  auto it = byName_.find(name);
-  if (it == byName_.end()) return nullptr;
-  for (GameObject* o : it->second) {
-    if (o->activeInHierarchy()) return o;
-  }
-  return nullptr;
+  return index_.find(name);
 }
 
 GameObject* Game::findAny(std::string_view name) const {
-  auto it = byName_.find(name);
-  return it == byName_.end() || it->second.empty() ? nullptr : it->second.front();
+  return index_.findAny(name);
 }
 
 GameObject* Game::findWithTag(std::string_view tag) const {
-  auto it = byTag_.find(tag);
-  if (it == byTag_.end()) return nullptr;
-  for (GameObject* o : it->second) {
-    if (o->activeInHierarchy()) return o;
-  }
-  return nullptr;
+  return index_.findWithTag(tag);
 }
 
 std::vector<GameObject*> Game::findAllWithTag(std::string_view tag) const {
-  std::vector<GameObject*> out;
-  auto it = byTag_.find(tag);
-  if (it == byTag_.end()) return out;
-  for (GameObject* o : it->second) {
-    if (o->activeInHierarchy()) out.push_back(o);
-  }
-  return out;
+  return index_.findAllWithTag(tag);
 }
 
 GameObject* Game::findPath(std::string_view path) const {
@@ -527,168 +369,6 @@ void Game::invoke(Behaviour& behaviour, std::string operation, float delay) {
       {ObjectRef(&behaviour.object()), Ref<Behaviour>(&behaviour), std::move(operation), delay});
 }
 
-void Game::transformChanged(GameObject* o) {
-  moved_.emplace_back(o);
-}
-
-// ---- physics bridge ----
-
-void Game::makeBodies(GameObject& o) {
-  if (!o.inScene_ || o.removalPending_ || !o.activeInHierarchy()) return;
-  const Vec3 pos = o.position();
-  const float rot = o.rotation();
-  if (auto* rb = o.get<Rigidbody2D>(); rb && !rb->removed_ && rb->body == kNoBody) {
-    BodyDef def;
-    def.type = rb->bodyType() == Rigidbody2D::Dynamic     ? BodyType::Dynamic
-               : rb->bodyType() == Rigidbody2D::Kinematic ? BodyType::Kinematic
-                                                          : BodyType::Static;
-    def.position = {pos.x, pos.y};
-    def.angleDeg = rot;
-    def.gravityScale = rb->gravityScale_;
-    def.fixedRotation = rb->freezeRotation_;
-    def.mass = rb->mass_;
-    def.linearDamping = rb->linearDamping_;
-    rb->body = physics_->createBody(def);
-    countBody(o, +1, rb->body);
-    physics_->setVelocity(rb->body, rb->velocity_);
-    rb->previousPosition = def.position;
-    rb->previousAngle = rot;
-    bodies_.push_back(rb);
-  }
-  // Colliders join the nearest rigid body up the chain, or a static body of their own.
-  GameObject* owner = nullptr;
-  Rigidbody2D* rb = nullptr;
-  for (GameObject* p = &o; p; p = p->parent_) {
-    if (auto* r = p->get<Rigidbody2D>(); r && !r->removed_ && r->body != kNoBody) {
-      owner = p;
-      rb = r;
-      break;
-    }
-  }
-  BodyId staticBody = kNoBody;
-  for (const auto& c : o.components_) {
-    auto* col = dynamic_cast<Collider2D*>(c.get());
-    if (!col || col->removed_) continue;
-    if (col->ownBody != kNoBody) staticBody = col->ownBody;
-  }
-  const Vec2 scale = o.lossyScale();
-  for (const auto& c : o.components_) {
-    auto* col = dynamic_cast<Collider2D*>(c.get());
-    if (!col || col->removed_ || col->shape != kNoShape) continue;
-    ShapeDef def;
-    def.trigger = col->isTrigger_;
-    def.layer = o.layer_;
-    def.friction = col->friction_;
-    def.restitution = col->restitution_;
-    def.density = col->density_;
-    def.user = reinterpret_cast<std::uintptr_t>(col);
-    if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
-      def.kind = ShapeDef::Kind::Box;
-      def.size = {std::abs(box->size_.x * scale.x), std::abs(box->size_.y * scale.y)};
-    } else if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
-      def.kind = ShapeDef::Kind::Circle;
-      def.radius = circle->radius_ * std::max(std::abs(scale.x), std::abs(scale.y));
-    }
-    BodyId body = kNoBody;
-    if (rb) {
-      body = rb->body;
-      const Vec2 center = o.transformPoint(col->offset_);
-      const Vec3 origin = owner->position();
-      const float back = -owner->rotation() * 3.14159265f / 180.0f;
-      const Vec2 d{center.x - origin.x, center.y - origin.y};
-      def.offset = {d.x * std::cos(back) - d.y * std::sin(back),
-                    d.x * std::sin(back) + d.y * std::cos(back)};
-      def.angleDeg = rot - owner->rotation();
-    } else {
-      if (staticBody == kNoBody) {
-        BodyDef bd;
-        bd.position = {pos.x, pos.y};
-        bd.angleDeg = rot;
-        staticBody = physics_->createBody(bd);
-        countBody(o, +1, staticBody);
-      }
-      body = staticBody;
-      col->ownBody = staticBody;
-      def.offset = {col->offset_.x * scale.x, col->offset_.y * scale.y};
-    }
-    col->shape = physics_->addShape(body, def);
-  }
-}
-
-void Game::destroyBodies(GameObject& o) {
-  for (const auto& c : o.components_) {
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->body != kNoBody) {
-      physics_->destroyBody(rb->body);
-      rb->body = kNoBody;
-      countBody(o, -1, kNoBody);
-      bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
-      // Colliders (here or on children) that rode on this body are gone with it.
-      std::vector<GameObject*> tree;
-      collectSubtree(o, tree);
-      for (GameObject* t : tree) {
-        for (const auto& tc : t->components_) {
-          if (auto* col = dynamic_cast<Collider2D*>(tc.get()); col && col->ownBody == kNoBody) {
-            col->shape = kNoShape;
-          }
-        }
-      }
-    }
-  }
-  BodyId own = kNoBody;
-  for (const auto& c : o.components_) {
-    if (auto* col = dynamic_cast<Collider2D*>(c.get())) {
-      if (col->ownBody != kNoBody) own = col->ownBody;
-      if (col->ownBody != kNoBody) col->shape = kNoShape;
-      col->ownBody = kNoBody;
-    }
-  }
-  if (own != kNoBody) {
-    physics_->destroyBody(own);
-    countBody(o, -1, kNoBody);
-  }
-}
-
-void Game::syncPhysics() {
-  // Moves first: a clone placed after it was made gets its bodies where it now stands.
-  if (!moved_.empty()) {
-    auto moved = std::move(moved_);
-    moved_.clear();
-    auto follow = [this](auto& self, GameObject& t) -> void {
-      if (t.bodiesBelow_ == 0) return;
-      if (t.body_ != kNoBody) {
-        const Vec3 p = t.position();
-        physics_->setTransform(t.body_, {p.x, p.y}, t.rotation());
-        if (auto* rb = t.get<Rigidbody2D>(); rb && rb->body == t.body_) {
-          rb->previousPosition = {p.x, p.y};
-          rb->previousAngle = t.rotation();
-        }
-      }
-      for (const auto& c : t.children_) self(self, *c);
-    };
-    for (const ObjectRef& r : moved) {
-      if (GameObject* o = r.get(); o && o->inScene_) follow(follow, *o);
-    }
-  }
-  if (!needBodies_.empty()) {
-    auto pending = std::move(needBodies_);
-    needBodies_.clear();
-    for (const ObjectRef& r : pending) {
-      if (GameObject* o = r.get()) makeBodies(*o);
-    }
-  }
-}
-
-void Game::syncFromBodies() {
-  for (Rigidbody2D* rb : bodies_) {
-    if (rb->body == kNoBody) continue;
-    GameObject& o = rb->object();
-    const Vec2 p = physics_->position(rb->body);
-    const bool rotates = !rb->freezeRotation_;
-    o.setPositionFromBody(p, physics_->angleDeg(rb->body), rotates);
-    rb->velocity_ = physics_->velocity(rb->body);
-  }
-}
-
 // ---- the frame ----
 
 void Game::runPendingStarts() {
@@ -706,36 +386,21 @@ void Game::physicsStep() {
   time_.inStep_ = true;
   input_.beginStep();
   runPendingStarts();
-  syncPhysics();
+  bridge_.sync();
   const std::size_t count = behaviours_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Behaviour* b = behaviours_[i];
     if (!b->removed_ && b->started_ && b->object().activeInHierarchy()) b->onPhysicsStep();
   }
-  syncPhysics();
-  for (Rigidbody2D* rb : bodies_) {
-    rb->previousPosition = physics_->position(rb->body);
-    rb->previousAngle = physics_->angleDeg(rb->body);
-    if (rb->hasTargetAngle_) {
-      const float turn = rb->targetAngle_ - rb->previousAngle;
-      physics_->setAngularVelocityDeg(rb->body, turn / static_cast<float>(Time::kFixedStep));
-    }
-  }
-  physics_->step(static_cast<float>(Time::kFixedStep));
-  for (Rigidbody2D* rb : bodies_) {
-    if (rb->hasTargetAngle_) {
-      physics_->setAngularVelocityDeg(rb->body, 0);
-      rb->hasTargetAngle_ = false;
-    }
-  }
-  syncFromBodies();
+  bridge_.sync();
+  bridge_.step(static_cast<float>(Time::kFixedStep));
   input_.endStep();
   deliverTriggers();
   time_.inStep_ = false;
 }
 
 void Game::deliverTriggers() {
-  events_.assign(physics_->triggerEvents().begin(), physics_->triggerEvents().end());
+  events_.assign(physics().triggerEvents().begin(), physics().triggerEvents().end());
   auto send = [this](Collider2D* self, Collider2D* other, bool enter) {
     if (self->removed_ || other->removed_) return;
     GameObject& o = self->object();
@@ -768,7 +433,7 @@ void Game::pointerEvents() {
   GameObject* over = pointerPicker ? pointerPicker(input_.pointer()) : nullptr;
   if (!over) {
     std::vector<std::uintptr_t> hits;
-    physics_->queryPoint(input_.pointer(), hits);
+    physics().queryPoint(input_.pointer(), hits);
     for (std::uintptr_t h : hits) {
       auto* col = reinterpret_cast<Collider2D*>(h);
       if (!col->removed_ && col->object().activeInHierarchy()) {
@@ -860,9 +525,9 @@ void Game::removeNow(GameObject* root) {
   std::vector<GameObject*> tree;
   collectSubtree(*root, tree);
   for (GameObject* o : tree) {
-    destroyBodies(*o);
-    unregisterName(o);
-    unregisterTag(o);
+    bridge_.destroyBodies(*o);
+    index_.removeName(o);
+    index_.removeTag(o);
     for (const auto& c : o->components_) {
       c->removed_ = true;
       // A removed player falls silent: its voice would otherwise play on to the clip's end.
@@ -907,7 +572,7 @@ void Game::endOfFrame() {
     pendingComponentRemoval_.clear();
     for (Component* c : list) {
       GameObject& o = c->object();
-      destroyBodies(o);
+      bridge_.destroyBodies(o);
       c->removed_ = true;
       if (auto* player = dynamic_cast<AudioSource*>(c)) player->stop();
       std::shared_ptr<Component> hold;
@@ -919,10 +584,10 @@ void Game::endOfFrame() {
       }
       behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), hold.get()),
                         behaviours_.end());
-      bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), hold.get()), bodies_.end());
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(c)) bridge_.forget(rb);
       std::vector<GameObject*> tree;
       collectSubtree(o, tree);
-      for (GameObject* t : tree) needBodies_.emplace_back(t);
+      for (GameObject* t : tree) bridge_.needBodies(*t);
     }
   }
   // Object removals: each goes with its children and bodies.

@@ -5,131 +5,27 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backends.h"
 #include "platform/behaviour.h"
 #include "platform/components.h"
+#include "platform/frame_time.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/object.h"
+#include "platform/object_index.h"
 #include "platform/physics.h"
+#include "platform/physics_bridge.h"
 #include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/registry.h"
 #include "platform/services.h"
 
 namespace ms {
-
-/// Frame time. Inside a physics step delta() is the fixed step.
-class Time {
- public:
-  static constexpr double kFixedStep = 1.0 / 60.0;
-  static constexpr int kMaxStepsPerFrame = 8;
-  /// Seconds since the previous frame times the time scale.
-  float delta() const { return inStep_ ? static_cast<float>(kFixedStep * scale_) : delta_; }
-  float unscaledDelta() const { return unscaledDelta_; }
-  float scale() const { return scale_; }
-  double time() const { return time_; }
-  double unscaledTime() const { return unscaledTime_; }
-  long frame() const { return frame_; }
-  /// How far the drawing is between the last two physics states (0..1).
-  float interpolation() const { return interpolation_; }
-
- private:
-  friend class Game;
-  float delta_ = 0;
-  float unscaledDelta_ = 0;
-  float scale_ = 1;
-  double time_ = 0;
-  double unscaledTime_ = 0;
-  double accumulator_ = 0;
-  long frame_ = 0;
-  float interpolation_ = 0;
-  bool inStep_ = false;
-};
-
-/// The one random source: float draws in [a, b] both ends included, integer draws in [a, b).
-class Random {
- public:
-  explicit Random(std::uint64_t seed = 1) : engine_(seed) {}
-  void seed(std::uint64_t s) { engine_.seed(s); }
-  float range(float a, float b);
-  int range(int a, int b);
-
- private:
-  std::mt19937_64 engine_;
-};
-
-/// The diagnostic log: plain lines, kept for the dump and echoed when asked.
-class Log {
- public:
-  void write(std::string line);
-  const std::vector<std::string>& lines() const { return lines_; }
-  bool echo = false;
-
- private:
-  std::vector<std::string> lines_;
-};
-
-/// Plays clips; the window build mixes them, headless a silent backend keeps the state.
-class AudioBackend {
- public:
-  virtual ~AudioBackend() = default;
-  /// Starts a clip; returns a voice id, or -1 when it cannot play.
-  virtual int play(const std::string& clip, float volume, bool loop) = 0;
-  virtual void stop(int voice) = 0;
-  virtual void setVolume(int voice, float volume) = 0;
-  virtual bool playing(int voice) const = 0;
-  /// Suspends or resumes all sound (window in the background).
-  virtual void suspend(bool suspended) = 0;
-  /// Advances voice bookkeeping by real seconds (ends finished one-shots).
-  virtual void update(double seconds) = 0;
-};
-
-/// Draws a frame of the game (window or software surface).
-class FrameRenderer {
- public:
-  virtual ~FrameRenderer() = default;
-  virtual void render(Game& game) = 0;
-};
-
-struct ComponentType {
-  std::string name;
-  const std::type_info* type = nullptr;
-  std::shared_ptr<Component> (*create)() = nullptr;
-  std::shared_ptr<Component> (*clone)(const Component&) = nullptr;
-  bool isBehaviour = false;
-};
-
-/// Every component type by name; scene files, clones and add<T>() go through it.
-class Registry {
- public:
-  template <class T>
-  void add(std::string name) {
-    ComponentType t;
-    t.name = std::move(name);
-    t.type = &typeid(T);
-    t.create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
-    t.clone = [](const Component& c) {
-      return std::static_pointer_cast<Component>(std::make_shared<T>(static_cast<const T&>(c)));
-    };
-    t.isBehaviour = std::is_base_of_v<Behaviour, T>;
-    addType(std::move(t));
-  }
-  const ComponentType* find(std::string_view name) const;
-  const ComponentType* find(const std::type_info& type) const;
-  /// A new component of the type (owner unset).
-  std::shared_ptr<Component> create(const ComponentType& type) const;
-  std::shared_ptr<Component> clone(const Component& source) const;
-
- private:
-  void addType(ComponentType t);
-  std::vector<std::unique_ptr<ComponentType>> types_;
-  std::unordered_map<std::string, const ComponentType*> byName_;
-  std::unordered_map<std::type_index, const ComponentType*> byType_;
-};
 
 /// Gravity of a scene that does not set its own.
 inline constexpr Vec2 kSceneGravity{0, -9.81f};
@@ -158,7 +54,7 @@ class Game {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Input& input() { return input_; }
-  PhysicsWorld& physics() { return *physics_; }
+  PhysicsWorld& physics() { return bridge_.world(); }
   PreferencesStore& prefs() { return prefs_; }
   Random& random() { return random_; }
   Log& log() { return log_; }
@@ -246,21 +142,17 @@ class Game {
   /// Where the pointer events go (the window's UI picks screen-space widgets first).
   std::function<GameObject*(Vec2 pointerWorld)> pointerPicker;
 
+  /// Makes the bodies of new objects and moves those of moved ones (done before each step).
+  void syncPhysics() { bridge_.sync(); }
+
+ private:
   // Called by GameObject.
-  void registerName(GameObject* o);
-  void unregisterName(GameObject* o);
-  void registerTag(GameObject* o);
-  void unregisterTag(GameObject* o);
-  void transformChanged(GameObject* o);
+  friend class GameObject;
   void componentAdded(GameObject& o, Component& c);
   void objectActivated(GameObject& o);
   void objectDeactivated(GameObject& o);
   std::uint64_t nextObjectId() { return ++lastObjectId_; }
 
-  /// Makes the bodies of new objects and moves those of moved ones (done before each step).
-  void syncPhysics();
-
- private:
   void physicsStep();
   void deliverTriggers();
   void pointerEvents();
@@ -274,21 +166,15 @@ class Game {
   std::string applyOverrides();
   const GameObject* buildTemplate(const std::string& name, const std::string& file,
                                   const std::string& at);
-  void makeBodies(GameObject& o);
-  void countBody(GameObject& o, int delta, BodyId body);
-  void destroyBodies(GameObject& o);
-  void syncFromBodies();
   std::string buildScene(const std::string& name);
-  void resetWorld(Vec2 gravity);
   std::shared_ptr<GameObject> cloneDetached(const GameObject& source);
-  void collectSubtree(GameObject& o, std::vector<GameObject*>& out);
   friend class SceneBuilder;
 
   GameConfig config_;
   Registry registry_;
   Time time_;
   Input input_;
-  std::unique_ptr<PhysicsWorld> physics_;
+  PhysicsBridge bridge_{kSceneGravity};
   PreferencesStore prefs_;
   Random random_;
   Log log_;
@@ -311,22 +197,12 @@ class Game {
   bool sceneRequested_ = false;
 
   std::vector<std::shared_ptr<GameObject>> roots_;
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using Index =
-      std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>>;
-  Index byName_;
-  Index byTag_;
+  ObjectIndex index_;
   std::vector<Behaviour*> behaviours_;  // creation order
   std::vector<Behaviour*> pendingStart_;
   std::vector<GameObject*> pendingRemoval_;
   std::vector<Component*> pendingComponentRemoval_;
-  std::vector<ObjectRef> moved_;
-  std::vector<ObjectRef> needBodies_;
   std::vector<TriggerEvent> events_;  // copy of the step's events while delivering
-  std::vector<Rigidbody2D*> bodies_;
   std::vector<GameObject*> kept_;
   struct Delayed {
     ObjectRef object;

@@ -59,16 +59,16 @@ GameObject::~GameObject() = default;
 
 void GameObject::setName(std::string name) {
   if (name == name_) return;
-  if (inScene_) game_->unregisterName(this);
+  if (inScene_) game_->index_.removeName(this);
   name_ = std::move(name);
-  if (inScene_) game_->registerName(this);
+  if (inScene_) game_->index_.addName(this);
 }
 
 void GameObject::setTag(std::string tag) {
   if (tag == tag_) return;
-  if (inScene_) game_->unregisterTag(this);
+  if (inScene_) game_->index_.removeTag(this);
   tag_ = std::move(tag);
-  if (inScene_) game_->registerTag(this);
+  if (inScene_) game_->index_.addTag(this);
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -101,7 +101,7 @@ void GameObject::setPositionFromBody(Vec2 p, float rotation, bool rotate) {
 }
 
 void GameObject::markTransformChanged() {
-  if (inScene_) game_->transformChanged(this);
+  if (inScene_) game_->bridge_.moved(*this);
 }
 
 void GameObject::setLocalPosition(Vec3 p) {
@@ -173,6 +173,11 @@ GameObject* GameObject::child(std::string_view name) const {
     if (c->name_ == name) return c.get();
   }
   return nullptr;
+}
+
+void collectSubtree(GameObject& root, std::vector<GameObject*>& out) {
+  out.push_back(&root);
+  for (const auto& c : root.children()) collectSubtree(*c, out);
 }
 
 std::string GameObject::path() const {

@@ -45,6 +45,7 @@ class Component : public std::enable_shared_from_this<Component> {
  private:
   friend class GameObject;
   friend class Game;
+  friend class PhysicsBridge;
   friend class Registry;
   friend class SceneBuilder;
   GameObject* owner_ = nullptr;
@@ -123,6 +124,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
  private:
   friend class Game;
+  friend class PhysicsBridge;
   friend class SceneBuilder;
   void markTransformChanged();
   void setPositionFromBody(Vec2 p, float rotation, bool rotate);
@@ -145,6 +147,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
 };
+
+/// The object and everything under it, depth first (parents before children).
+void collectSubtree(GameObject& root, std::vector<GameObject*>& out);
 
 // ---- handle templates that need the full types ----
 

@@ -483,7 +483,7 @@ std::string Game::buildScene(const std::string& name) {
   dropRemovedBehaviours();
   hold.clear();
   pointerOver_.reset();
-  resetWorld(gravity);
+  bridge_.reset(gravity, roots_);
 
   for (auto& root : built) {
     GameObject* raw = root.get();

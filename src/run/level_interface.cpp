@@ -4,7 +4,9 @@
 #include <array>
 #include <string>
 
+#include "run/contract_names.h"
 #include "run/prefs_keys.h"
+#include "run/scene_steps.h"
 #include "services/gpgs_ids.h"
 #include "services/play_services_manager.h"
 
@@ -21,14 +23,6 @@ constexpr float kDefeatDim = 0.86f;
 constexpr Vec3 kDimmerAway{0, 2000, 0};
 constexpr Color kElementLit{1, 1, 1, 1};
 constexpr Color kElementDim{0.22f, 0.22f, 0.22f, 1};
-constexpr float kSoundLifetime = 0.5f;
-
-constexpr const char* kRunner = "timen";
-constexpr const char* kMenuMusic = "musicMenu";
-constexpr std::array<const char*, 3> kCarriers{"SpawnEnemy", "SpawnEnemy_2", "SpawnEnemyBig"};
-// The runner and the four marker lines, removed by the death sequence.
-constexpr std::array<const char*, 5> kRemovedAtDeath{kRunner, "NewLineAll", "EndLineTiles",
-                                                     "EndLineBackground", "NewLineBackground"};
 
 void setText(const Ref<TextLabel>& label, int value) {
   if (label) label->text = std::to_string(value);
@@ -152,7 +146,7 @@ void LevelInterface::onStart() {
   randomTimeOpenPortalNewTime =
       game().random().range(randomTimeOpenPortalMin, randomTimeOpenPortalMax);
 
-  if (GameObject* music = game().find(kMenuMusic)) game().destroy(music);
+  if (GameObject* music = game().find(names::MusicMenu)) game().destroy(music);
 
   scoreAll = readAtLeastZero(prefs, keys::ScoreAll);
   scoreBest = readAtLeastZero(prefs, keys::ScoreBest);
@@ -268,7 +262,7 @@ void LevelInterface::saveDatas() {
 
 void LevelInterface::lostWin() {
   // A runner already on its way out counts as gone: no second death in the same frame.
-  GameObject* runner = game().find(kRunner);
+  GameObject* runner = game().find(names::Runner);
   if (!runner || runner->removalPending()) return;
   const Vec3 at = runner->position();
   _timenX = at.x;
@@ -290,20 +284,14 @@ void LevelInterface::lostWin() {
 
   playDefeatSound();
 
-  _deathP = game().instantiate(deathParticle);
-  if (_deathP) {
-    _deathP->setPosition({_timenX, _timenY, 0});
-    _deathP->setName(deathParticle.name());
-  }
+  _deathP = cloneNamedAt(game(), deathParticle, {_timenX, _timenY, 0});
 
   _timeLostWinOn = true;
 
-  for (const char* name : kCarriers) {
-    if (GameObject* carrier = game().find(name)) {
-      if (auto* mover = carrier->get<MoveX>()) mover->moveSpeed = 0;
-    }
+  for (std::string_view name : names::kCarriers) {
+    if (auto* mover = findBehaviour<MoveX>(game(), name)) mover->moveSpeed = 0;
   }
-  for (const char* name : kRemovedAtDeath) {
+  for (std::string_view name : names::kRemovedAtDeath) {
     if (GameObject* o = game().find(name)) game().destroy(o);
   }
 }
@@ -361,26 +349,17 @@ void LevelInterface::dim(float alpha) {
     const Vec3 at = camera->position();
     bgBlack->setPosition({at.x, at.y, 0});
   }
-  if (GameObject* child = bgBlack->child("Image")) {
+  if (GameObject* child = bgBlack->child(names::Image)) {
     if (auto* image = child->get<Image>()) image->color = {1, 1, 1, alpha};
   }
 }
 
 void LevelInterface::playDefeatSound() {
-  GameObject* sound = game().instantiate(soundManager);
-  if (!sound) return;
-  if (auto* player = sound->get<AudioSource>()) {
-    player->clip = audioOver;
-    player->play();
-  }
-  game().destroy(sound, kSoundLifetime);
+  playOneShot(game(), soundManager, audioOver);
 }
 
 TextLabel* LevelInterface::splashLabel() const {
-  if (!splashTimeUp) return nullptr;
-  GameObject* canvas = splashTimeUp->child("Canvas");
-  GameObject* text = canvas ? canvas->child("Text") : nullptr;
-  return text ? text->get<TextLabel>() : nullptr;
+  return childLabel(splashTimeUp.get(), {names::Canvas, names::Text});
 }
 
 // ---- MoveX ----

@@ -1,5 +1,7 @@
 #include "runner/camera_follow.h"
 
+#include "run/contract_names.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,7 @@ void CameraFollow2D::onStart() {
 }
 
 void CameraFollow2D::FindPlayer(bool playerFaceLeft) {
-  player = ObjectRef(game().findWithTag("Player"));
+  player = ObjectRef(game().findWithTag(names::PlayerTag));
   if (!player) return;
   const Vec3 target = player->position();
   lastX = roundHalfEven(target.x);
@@ -56,7 +58,7 @@ void CameraFollow2D::onFrame() {
 void FollowCameraX::describe(Fields&) {}
 
 void FollowCameraX::onFrame() {
-  const GameObject* runner = game().find("timen");
+  const GameObject* runner = game().find(names::Runner);
   if (!runner) return;
   const Vec3 own = object().position();
   object().setPosition({runner->position().x + kAheadOfRunner, own.y, own.z});

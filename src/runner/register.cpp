@@ -2,12 +2,15 @@
 
 #include "platform/game.h"
 #include "runner/camera_follow.h"
+#include "runner/flying_runners.h"
 #include "runner/runner_controllers.h"
 
 namespace ms {
 
 void registerRunnerBehaviours(Registry& r) {
   r.add<PlayerController>("PlayerController");
+  r.add<PlayerControllerGravitation>("PlayerControllerGravitation");
+  r.add<PlayerControllerGravitation2>("PlayerControllerGravitation2");
   r.add<CameraFollow2D>("CameraFollow2D");
   r.add<FollowCameraX>("FollowCameraX");
   r.add<Paralax>("Paralax");

@@ -105,14 +105,15 @@ void PlayerController::onPhysicsStep() {
 void PlayerController::onTriggerEnter(Collider2D& other) {
   GameObject& touched = other.object();
   Rigidbody2D* body = _myRigidbody.get();
-  if (touched.tag() == "Tramplin" && body) launchFromJumpPad(*body, jumpForce, game().log());
+  if (touched.tag() == names::TramplinTag && body)
+    launchFromJumpPad(*body, jumpForce, game().log());
   LevelInterface* level = levelInterface.get();
   if (!level) return;
   // A pickup already taken in this frame (through a second collider of the runner or a second
   // trigger of the pickup) stays in the scene until the frame ends: credit it only once.
   const bool fresh = !touched.removalPending();
-  if (fresh) collectKey(*level, touched, "Key", 10);
-  if (touched.tag() == "DeathCol") reportDeadlyContact(*level);
+  if (fresh) collectKey(*level, touched, names::KeyTag, 10);
+  if (touched.tag() == names::DeathColTag) reportDeadlyContact(*level);
   if (fresh) collectElement(*level, touched);
   level->uiUpdate();
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/game.h"
+#include "run/contract_names.h"
 #include "run/level_interface.h"
 
 namespace ms {
@@ -17,8 +18,7 @@ namespace ms {
 // ---- the pickup contract ----
 
 /// The names of the five element pickups; the element at index i sets flag elem(i + 1).
-inline constexpr std::array<std::string_view, 5> kElementNames{
-    "Element_1", "Element_2", "Element_3", "Element_4", "Element_5"};
+inline constexpr std::array<std::string_view, 5> kElementNames = names::kElements;
 /// Points an element adds to the score.
 inline constexpr int kElementPoints = 20;
 /// Upward speed a jump pad adds on top of the runner's jump force.

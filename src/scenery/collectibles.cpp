@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "run/contract_names.h"
+#include "run/scene_steps.h"
+
 namespace ms {
 
 namespace {
@@ -27,10 +30,8 @@ void Element::onStart() {
   _newElement = {element_1, element_2, element_3, element_4, element_5};
   _indexElement = game().random().range(0, static_cast<int>(_newElement.size()));
   const TemplateRef& chosen = _newElement[static_cast<std::size_t>(_indexElement)];
-  GameObject* clone = game().instantiate(chosen);
+  GameObject* clone = cloneAt(game(), chosen, object().position());
   if (!clone) return;
-  const Vec3 at = object().position();
-  clone->setPosition({at.x, at.y, 0});
   _element = ObjectRef(clone);
   // Cloning added a suffix; the runners recognise elements by the template's exact name.
   object().setName(chosen.name());
@@ -46,15 +47,11 @@ void EffectScore::describe(Fields& f) {
 }
 
 void EffectScore::onTriggerEnter(Collider2D& other) {
-  if (other.object().tag() != "Player") return;
-  GameObject* popup = game().instantiate(scoreUpPrefab);
+  if (other.object().tag() != names::PlayerTag) return;
+  GameObject* popup = cloneAt(game(), scoreUpPrefab, object().position());
   if (!popup) return;
-  const Vec3 at = object().position();
-  popup->setPosition({at.x, at.y, 0});
   _scoreUp = ObjectRef(popup);
-  GameObject* canvas = popup->child("Canvas");
-  GameObject* textObject = canvas ? canvas->child("Text") : nullptr;
-  if (auto* label = textObject ? textObject->get<TextLabel>() : nullptr) {
+  if (TextLabel* label = childLabel(popup, {names::Canvas, names::Text})) {
     label->text = std::to_string(textScor);
   }
 }

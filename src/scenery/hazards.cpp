@@ -1,5 +1,8 @@
 #include "scenery/hazards.h"
 
+#include "run/contract_names.h"
+#include "run/scene_steps.h"
+
 namespace ms {
 
 namespace {
@@ -22,12 +25,6 @@ void driveShuttle(Rigidbody2D& body, bool left, float speed) {
   body.setVelocity({left ? -speed : speed, 0});
 }
 
-/// Clones a projectile template at a point on the z = 0 plane; null when it is unset.
-GameObject* fire(Game& game, const TemplateRef& projectile, Vec3 at) {
-  GameObject* shot = game.instantiate(projectile);
-  if (shot) shot->setPosition({at.x, at.y, 0});
-  return shot;
-}
 }  // namespace
 
 std::optional<float> driveSpeed(float value, float frameTime) {
@@ -52,7 +49,7 @@ void Turell_1::describe(Fields& f) {
 
 void Turell_1::onFrame() {
   if (!turretFires(timeShoot, game().time().delta())) return;
-  if (GameObject* shot = fire(game(), starShoot, object().position())) _star = ObjectRef(shot);
+  if (GameObject* shot = cloneAt(game(), starShoot, object().position())) _star = ObjectRef(shot);
 }
 
 void Turell_2::describe(Fields& f) {
@@ -66,7 +63,7 @@ void Turell_2::describe(Fields& f) {
 void Turell_2::onFrame() {
   if (!turretFires(timeShoot, game().time().delta())) return;
   const Vec3 at = object().position() - Vec3{vostX, vostY, 0};
-  if (GameObject* shot = fire(game(), copShoot, at)) _cop = ObjectRef(shot);
+  if (GameObject* shot = cloneAt(game(), copShoot, at)) _cop = ObjectRef(shot);
 }
 
 // ---- projectiles ----
@@ -126,8 +123,8 @@ void StarMove::onFrame() {
 
 void StarMove::onTriggerEnter(Collider2D& other) {
   const std::string& tag = other.object().tag();
-  if (tag != "DeathCol" && tag != "Finish") return;
-  _nap = tag == "DeathCol";
+  if (tag != names::DeathColTag && tag != "Finish") return;
+  _nap = tag == names::DeathColTag;
   // The picture faces the way it rolls: unmirrored going left, mirrored going right.
   if (auto* sprite = object().get<SpriteRenderer>()) sprite->flipX = !_nap;
 }
@@ -169,7 +166,7 @@ void FallingBlock::onFrame() {
 
 void FallingBlock::onTriggerEnter(Collider2D& other) {
   const GameObject& toucher = other.object();
-  if (toucher.tag() == "Player" || toucher.name() == "timen_2") _timeCollision = true;
+  if (toucher.tag() == names::PlayerTag || toucher.name() == names::Runner2) _timeCollision = true;
 }
 
 // ---- jump pad ----
@@ -185,7 +182,7 @@ void Tramplin::onFrame() {
 }
 
 void Tramplin::onTriggerExit(Collider2D& other) {
-  if (other.object().tag() == "Player") _jump = true;
+  if (other.object().tag() == names::PlayerTag) _jump = true;
 }
 
 }  // namespace ms

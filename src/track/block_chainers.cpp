@@ -1,11 +1,11 @@
 #include "track/block_chainers.h"
 
+#include "run/contract_names.h"
+#include "run/scene_steps.h"
+
 namespace ms {
 
 namespace {
-
-constexpr std::string_view kFrontMarker = "NewLineAll";
-constexpr std::string_view kLevelInterface = "LevelInterface";
 
 // ---- level 1 ----
 
@@ -32,6 +32,26 @@ constexpr BlockDistance kLevel1Distances[] = {
 };
 
 constexpr BlockChainTable kLevel1{kLevel1Bands, kLevel1Distances, -4.5f};
+
+// ---- levels 5 and 6: one pool of ten for every score ----
+
+constexpr PoolSlot kTenBlocks[] = {&L::blockA_1, &L::blockA_2, &L::blockA_3, &L::blockA_4,
+                                   &L::blockA_5, &L::blockA_6, &L::blockA_7, &L::blockA_8,
+                                   &L::blockA_9, &L::blockA_10};
+constexpr ScoreBand kTenBlockBand[] = {{INT_MAX, kTenBlocks}};
+
+constexpr BlockDistance kLevel5Distances[] = {
+    {"kamen_1", 33}, {"kamen_2", 35}, {"kamen_3", 33}, {"kamen_4", 33}, {"kamen_5", 33},
+    {"kamen_6", 25}, {"kamen_7", 25}, {"kamen_8", 35}, {"kamen_9", 35}, {"kamen_10", 30},
+};
+constexpr BlockChainTable kLevel5{kTenBlockBand, kLevel5Distances, 1.0f};
+
+constexpr BlockDistance kLevel6Distances[] = {
+    {"Kucha_1", 25}, {"Kucha_2", 25}, {"Kucha_3", 25}, {"Kucha_4", 25}, {"Kucha_5", 25},
+    {"Kucha_6", 25}, {"Kucha_7", 25}, {"Kucha_8", 25}, {"Kucha_9", 25}, {"Kucha_10", 25},
+};
+// No fixed height: every heap keeps the height its template was made at.
+constexpr BlockChainTable kLevel6{kTenBlockBand, kLevel6Distances, std::nullopt};
 
 }  // namespace
 
@@ -77,12 +97,11 @@ void BlockChainer::onTriggerExit(Collider2D& other) {
   // The draw comes first and happens at every exit, whoever leaves.
   _indexBlockA = game().random().range(0, static_cast<int>(table_->poolSize()));
 
-  GameObject* hub = game().find(kLevelInterface);
-  LevelInterface* controller = hub ? hub->get<LevelInterface>() : nullptr;
+  LevelInterface* controller = findLevelInterface(game());
   if (!controller) return;
   refillPool(*controller);
 
-  if (other.object().name() != kFrontMarker) return;
+  if (other.object().name() != names::NewLineAll) return;
   const std::optional<float> distance = table_->distanceFor(object().name());
   if (!distance) return;
   if (_indexBlockA < 0 || static_cast<std::size_t>(_indexBlockA) >= _newBlock.size()) return;
@@ -98,8 +117,17 @@ void BlockChainer::onTriggerExit(Collider2D& other) {
 
 NewBlock::NewBlock() : BlockChainer(kLevel1) {}
 
+NewBlock_5::NewBlock_5() : BlockChainer(kLevel5) {}
+NewBlock_6::NewBlock_6() : BlockChainer(kLevel6) {}
+
 const BlockChainTable& newBlockTable() {
   return kLevel1;
+}
+const BlockChainTable& newBlock5Table() {
+  return kLevel5;
+}
+const BlockChainTable& newBlock6Table() {
+  return kLevel6;
 }
 
 }  // namespace ms

@@ -82,7 +82,21 @@ class NewBlock final : public BlockChainer {
   NewBlock();
 };
 
-/// The level-1 table (exposed for tests and content checks).
+/// Level 5: one pool of ten, "kamen_*" blocks, every successor at y 1.
+class NewBlock_5 final : public BlockChainer {
+ public:
+  NewBlock_5();
+};
+
+/// Level 6: one pool of ten, "Kucha_*" blocks 25 apart, each successor at its template's height.
+class NewBlock_6 final : public BlockChainer {
+ public:
+  NewBlock_6();
+};
+
+/// The level tables (exposed for tests and content checks).
 const BlockChainTable& newBlockTable();
+const BlockChainTable& newBlock5Table();
+const BlockChainTable& newBlock6Table();
 
 }  // namespace ms

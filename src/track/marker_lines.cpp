@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <span>
 
+#include "run/contract_names.h"
+
 namespace ms {
 
 namespace {
 
-constexpr std::string_view kRunner = "timen";
-
 // ---- followers ----
 
-constexpr FollowRule kFrontMarker{"NewLineAll", Clamp::Ahead, 16.14f};
-constexpr FollowRule kBackgroundMarker{"NewLineBackground", Clamp::Behind, -10.1f};
-constexpr FollowRule kTileEndLine{"EndLineTiles", Clamp::Behind, -36.45f};
-constexpr FollowRule kBackgroundEndLine{"EndLineBackground", Clamp::Behind, -56.0f};
+constexpr FollowRule kFrontMarker{names::NewLineAll, Clamp::Ahead, 16.14f};
+constexpr FollowRule kBackgroundMarker{names::NewLineBackground, Clamp::Behind, -10.1f};
+constexpr FollowRule kTileEndLine{names::EndLineTiles, Clamp::Behind, -36.45f};
+constexpr FollowRule kBackgroundEndLine{names::EndLineBackground, Clamp::Behind, -56.0f};
 
 // ---- clean-up lists ----
 
@@ -30,23 +30,23 @@ constexpr RemovalTest kTileEndRemovals[] = {
     {RemovalTest::Tag, "TileGround"},
     {RemovalTest::Tag, "StarMulyazh"},
     {RemovalTest::Tag, "BG_Tile"},
-    {RemovalTest::Tag, "Key"},
-    {RemovalTest::Tag, "DeathCol"},
+    {RemovalTest::Tag, names::KeyTag},
+    {RemovalTest::Tag, names::DeathColTag},
     {RemovalTest::Name, "pilaBG"},
     {RemovalTest::Name, "help_timen"},
     {RemovalTest::Name, "Remember_timen"},
-    {RemovalTest::Name, "Element_1"},
-    {RemovalTest::Name, "Element_2"},
-    {RemovalTest::Name, "Element_3"},
-    {RemovalTest::Name, "Element_4"},
-    {RemovalTest::Name, "Element_5"},
+    {RemovalTest::Name, names::kElements[0]},
+    {RemovalTest::Name, names::kElements[1]},
+    {RemovalTest::Name, names::kElements[2]},
+    {RemovalTest::Name, names::kElements[3]},
+    {RemovalTest::Name, names::kElements[4]},
     {RemovalTest::Tag, "Element"},
 };
 
 // Background end line: old backgrounds and the starting block of levels 2 to 4.
 constexpr RemovalTest kBackgroundEndRemovals[] = {
     {RemovalTest::Tag, "Backgrounds"},
-    {RemovalTest::Name, "StartTiles"},
+    {RemovalTest::Name, names::StartTiles},
 };
 
 bool meets(const GameObject& o, const RemovalTest& test) {
@@ -77,7 +77,7 @@ void LineFollower::onStart() {
 }
 
 void LineFollower::onFrame() {
-  const GameObject* runner = game().find(kRunner);
+  const GameObject* runner = game().find(names::Runner);
   if (!runner) return;
   _timen = runner->position().x;
   const Vec3 own = object().position();

@@ -11,6 +11,8 @@ namespace ms {
 void registerTrackBehaviours(Registry& r) {
   // Block chaining.
   r.add<NewBlock>("NewBlock");
+  r.add<NewBlock_5>("NewBlock_5");
+  r.add<NewBlock_6>("NewBlock_6");
   // Marker lines and clean-up.
   r.add<NewLineSRPT>("NewLineSRPT");
   r.add<NewLineBGSRPT>("NewLineBGSRPT");

@@ -1,14 +1,11 @@
 #include "track/tile_chainers.h"
 
+#include "run/contract_names.h"
+#include "run/scene_steps.h"
+
 namespace ms {
 
 namespace {
-
-constexpr std::string_view kFrontMarker = "NewLineAll";
-constexpr std::string_view kBackgroundMarker = "NewLineBackground";
-constexpr std::string_view kLevelInterface = "LevelInterface";
-constexpr std::string_view kCamera = "Main Camera";
-constexpr std::string_view kElementRemover = "DestroyObj";
 
 using L = LevelInterface;
 
@@ -51,25 +48,13 @@ constexpr float kDriftSpeed = 2.0f;  // units per second, leftward
 
 // ---- the shared tile step ----
 
-LevelInterface* findController(Game& game) {
-  GameObject* hub = game.find(kLevelInterface);
-  return hub ? hub->get<LevelInterface>() : nullptr;
-}
-
 // Reads the plan's pool into slots, in the plan's order; leaves them empty without a
 // controller.
 void readPool(Game& game, const TilePlan& plan, std::vector<TemplateRef>& slots) {
-  LevelInterface* controller = findController(game);
+  LevelInterface* controller = findLevelInterface(game);
   if (!controller) return;
   slots.clear();
   for (PoolSlot slot : plan.pool) slots.push_back(controller->*slot);
-}
-
-// Clones source at a world position; null when the template is empty.
-GameObject* cloneAt(Game& game, TemplateRef source, Vec3 position) {
-  GameObject* clone = game.instantiate(source);
-  if (clone) clone->setPosition(position);
-  return clone;
 }
 
 // The step of every tile chainer on a trigger exit. `drawn` receives the slot drawn at every
@@ -78,17 +63,17 @@ void tileStep(Behaviour& piece, Collider2D& other, const TilePlan& plan,
               std::span<const TemplateRef> pool, int* drawn, ObjectRef& last) {
   Game& game = piece.game();
   if (drawn) *drawn = game.random().range(0, static_cast<int>(plan.pool.size()));
-  if (other.object().name() != kFrontMarker) return;
+  if (other.object().name() != names::NewLineAll) return;
   GameObject& self = piece.object();
   const TileRow* row = plan.rowFor(self.name());
   if (!row) return;
   const std::size_t slot = drawn ? static_cast<std::size_t>(*drawn) : 0;
   if (slot >= pool.size()) return;
   const TemplateRef source = pool[slot];
-  GameObject* clone = cloneAt(game, source, {self.position().x + row->distance, row->height, 0});
+  GameObject* clone =
+      cloneNamedAt(game, source, {self.position().x + row->distance, row->height, 0});
   if (!clone) return;  // an empty slot ends the row here
   last = clone;
-  clone->setName(source.name());
 }
 
 }  // namespace
@@ -127,7 +112,7 @@ void NewBGTalesLevel4::describe(Fields& f) {
 }
 
 void NewBGTalesLevel4::onStart() {
-  if (LevelInterface* controller = findController(game())) {
+  if (LevelInterface* controller = findLevelInterface(game())) {
     _newBlockTale = controller->*kUpperPoolLevel4[0];
   }
 }
@@ -160,13 +145,13 @@ void Background::describe(Fields& f) {
 }
 
 void Background::onTriggerEnter(Collider2D& other) {
-  if (other.object().name() != kBackgroundMarker) return;
+  if (other.object().name() != names::NewLineBackground) return;
   const Vec3 at{object().position().x + kBackgroundDistance, kBackgroundHeight, 0};
   if (GameObject* clone = cloneAt(game(), newBackground, at)) _newBG = clone;
 }
 
 void NewBGLevel6::onFrame() {
-  const GameObject* camera = game().find(kCamera);
+  const GameObject* camera = game().find(names::MainCamera);
   if (!camera) return;
   const Vec3 own = object().position();
   if (own.x < camera->position().x - kWrapBehind) {
@@ -180,7 +165,7 @@ void BGElementLeft::onFrame() {
 }
 
 void BGElementLeft::onTriggerEnter(Collider2D& other) {
-  if (other.object().name() == kElementRemover) game().destroy(&object());
+  if (other.object().name() == names::DestroyObj) game().destroy(&object());
 }
 
 }  // namespace ms

@@ -10,6 +10,7 @@
 
 #include "audio/sound_players.h"
 #include "audio_fixture.h"
+#include "run/scene_steps.h"
 
 namespace ms::test {
 namespace {

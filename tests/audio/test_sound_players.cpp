@@ -6,6 +6,7 @@
 #include "audio/sound_players.h"
 #include "audio_fixture.h"
 #include "run/prefs_keys.h"
+#include "run/scene_steps.h"
 
 namespace ms::test {
 namespace {

@@ -94,9 +94,9 @@ class RunnerFixture : public ::testing::Test {
     return o;
   }
 
-  /// Ground, run controller, runner at `at`, probe; nothing has started yet.
-  PlayerController& buildRunner(Vec3 at = kStanding) {
-    box("Ground", {0, -0.5f, 0}, {400, 1}, kGroundLayer);
+  /// The run controller (running, with its labels) and the runner's object "timen" at `at`
+  /// with a rigid body under gravity; the caller adds its collider and controller.
+  void buildLevelAndBody(Vec3 at) {
     level = &game.createObject("LevelInterface")->add<LevelInterface>();
     level->pause = true;
     level->_timerDeath = 59;  // no death by countdown during the tests
@@ -111,6 +111,12 @@ class RunnerFixture : public ::testing::Test {
     body = &runnerObject->add<Rigidbody2D>();
     body->setGravityScale(3);
     setField(*body, "freezeRotation", true);
+  }
+
+  /// Ground, run controller, runner at `at`, probe; nothing has started yet.
+  PlayerController& buildRunner(Vec3 at = kStanding) {
+    box("Ground", {0, -0.5f, 0}, {400, 1}, kGroundLayer);
+    buildLevelAndBody(at);
     setField(runnerObject->add<BoxCollider2D>(), "size", {0.8, 1.0});
     animator = &runnerObject->add<Animator>();
     auto& runner = runnerObject->add<PlayerController>();

@@ -1,0 +1,69 @@
+#include "platform/object_index.h"
+
+#include <algorithm>
+
+#include "platform/object.h"
+
+namespace ms {
+
+void ObjectIndex::add(Index& index, const std::string& key, GameObject* o) {
+  index[key].push_back(o);
+}
+
+void ObjectIndex::remove(Index& index, const std::string& key, GameObject* o) {
+  auto it = index.find(key);
+  if (it == index.end()) return;
+  auto& v = it->second;
+  v.erase(std::remove(v.begin(), v.end(), o), v.end());
+  if (v.empty()) index.erase(it);
+}
+
+GameObject* ObjectIndex::firstActive(const Index& index, std::string_view key) {
+  auto it = index.find(key);
+  if (it == index.end()) return nullptr;
+  for (GameObject* o : it->second) {
+    if (o->activeInHierarchy()) return o;
+  }
+  return nullptr;
+}
+
+void ObjectIndex::addName(GameObject* o) {
+  add(byName_, o->name(), o);
+}
+
+void ObjectIndex::removeName(GameObject* o) {
+  remove(byName_, o->name(), o);
+}
+
+void ObjectIndex::addTag(GameObject* o) {
+  add(byTag_, o->tag(), o);
+}
+
+void ObjectIndex::removeTag(GameObject* o) {
+  remove(byTag_, o->tag(), o);
+}
+
+GameObject* ObjectIndex::find(std::string_view name) const {
+  return firstActive(byName_, name);
+}
+
+GameObject* ObjectIndex::findWithTag(std::string_view tag) const {
+  return firstActive(byTag_, tag);
+}
+
+GameObject* ObjectIndex::findAny(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+std::vector<GameObject*> ObjectIndex::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  auto it = byTag_.find(tag);
+  if (it == byTag_.end()) return out;
+  for (GameObject* o : it->second) {
+    if (o->activeInHierarchy()) out.push_back(o);
+  }
+  return out;
+}
+
+}  // namespace ms

@@ -1,0 +1,218 @@
+#include "platform/physics_bridge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/components.h"
+#include "platform/object.h"
+
+namespace ms {
+
+PhysicsBridge::PhysicsBridge(Vec2 gravity) : world_(std::make_unique<PhysicsWorld>(gravity)) {}
+
+PhysicsBridge::~PhysicsBridge() = default;
+
+void PhysicsBridge::countBody(GameObject& o, int delta, BodyId body) {
+  o.body_ = delta > 0 ? body : kNoBody;
+  for (GameObject* p = &o; p; p = p->parent_) p->bodiesBelow_ += delta;
+}
+
+void PhysicsBridge::reset(Vec2 gravity, const std::vector<std::shared_ptr<GameObject>>& roots) {
+  for (Rigidbody2D* rb : bodies_) rb->body = kNoBody;
+  bodies_.clear();
+  world_ = std::make_unique<PhysicsWorld>(gravity);
+  for (const auto& root : roots) {
+    std::vector<GameObject*> tree;
+    collectSubtree(*root, tree);
+    for (GameObject* o : tree) {
+      o->body_ = kNoBody;
+      o->bodiesBelow_ = 0;
+      for (const auto& c : o->components_) {
+        if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) rb->body = kNoBody;
+        if (auto* col = dynamic_cast<Collider2D*>(c.get())) col->resetRuntime();
+      }
+      needBodies_.emplace_back(o);
+    }
+  }
+}
+
+void PhysicsBridge::makeBodies(GameObject& o) {
+  if (!o.inScene_ || o.removalPending_ || !o.activeInHierarchy()) return;
+  const Vec3 pos = o.position();
+  const float rot = o.rotation();
+  if (auto* rb = o.get<Rigidbody2D>(); rb && !rb->removed_ && rb->body == kNoBody) {
+    BodyDef def;
+    def.type = rb->bodyType() == Rigidbody2D::Dynamic     ? BodyType::Dynamic
+               : rb->bodyType() == Rigidbody2D::Kinematic ? BodyType::Kinematic
+                                                          : BodyType::Static;
+    def.position = {pos.x, pos.y};
+    def.angleDeg = rot;
+    def.gravityScale = rb->gravityScale_;
+    def.fixedRotation = rb->freezeRotation_;
+    def.mass = rb->mass_;
+    def.linearDamping = rb->linearDamping_;
+    rb->body = world_->createBody(def);
+    countBody(o, +1, rb->body);
+    world_->setVelocity(rb->body, rb->velocity_);
+    rb->previousPosition = def.position;
+    rb->previousAngle = rot;
+    bodies_.push_back(rb);
+  }
+  // Colliders join the nearest rigid body up the chain, or a static body of their own.
+  GameObject* owner = nullptr;
+  Rigidbody2D* rb = nullptr;
+  for (GameObject* p = &o; p; p = p->parent_) {
+    if (auto* r = p->get<Rigidbody2D>(); r && !r->removed_ && r->body != kNoBody) {
+      owner = p;
+      rb = r;
+      break;
+    }
+  }
+  BodyId staticBody = kNoBody;
+  for (const auto& c : o.components_) {
+    auto* col = dynamic_cast<Collider2D*>(c.get());
+    if (!col || col->removed_) continue;
+    if (col->ownBody != kNoBody) staticBody = col->ownBody;
+  }
+  const Vec2 scale = o.lossyScale();
+  for (const auto& c : o.components_) {
+    auto* col = dynamic_cast<Collider2D*>(c.get());
+    if (!col || col->removed_ || col->shape != kNoShape) continue;
+    ShapeDef def;
+    def.trigger = col->isTrigger_;
+    def.layer = o.layer_;
+    def.friction = col->friction_;
+    def.restitution = col->restitution_;
+    def.density = col->density_;
+    def.user = reinterpret_cast<std::uintptr_t>(col);
+    if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
+      def.kind = ShapeDef::Kind::Box;
+      def.size = {std::abs(box->size_.x * scale.x), std::abs(box->size_.y * scale.y)};
+    } else if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
+      def.kind = ShapeDef::Kind::Circle;
+      def.radius = circle->radius_ * std::max(std::abs(scale.x), std::abs(scale.y));
+    }
+    BodyId body = kNoBody;
+    if (rb) {
+      body = rb->body;
+      const Vec2 center = o.transformPoint(col->offset_);
+      const Vec3 origin = owner->position();
+      const float back = -owner->rotation() * 3.14159265f / 180.0f;
+      const Vec2 d{center.x - origin.x, center.y - origin.y};
+      def.offset = {d.x * std::cos(back) - d.y * std::sin(back),
+                    d.x * std::sin(back) + d.y * std::cos(back)};
+      def.angleDeg = rot - owner->rotation();
+    } else {
+      if (staticBody == kNoBody) {
+        BodyDef bd;
+        bd.position = {pos.x, pos.y};
+        bd.angleDeg = rot;
+        staticBody = world_->createBody(bd);
+        countBody(o, +1, staticBody);
+      }
+      body = staticBody;
+      col->ownBody = staticBody;
+      def.offset = {col->offset_.x * scale.x, col->offset_.y * scale.y};
+    }
+    col->shape = world_->addShape(body, def);
+  }
+}
+
+void PhysicsBridge::destroyBodies(GameObject& o) {
+  for (const auto& c : o.components_) {
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->body != kNoBody) {
+      world_->destroyBody(rb->body);
+      rb->body = kNoBody;
+      countBody(o, -1, kNoBody);
+      bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+      // Colliders (here or on children) that rode on this body are gone with it.
+      std::vector<GameObject*> tree;
+      collectSubtree(o, tree);
+      for (GameObject* t : tree) {
+        for (const auto& tc : t->components_) {
+          if (auto* col = dynamic_cast<Collider2D*>(tc.get()); col && col->ownBody == kNoBody) {
+            col->shape = kNoShape;
+          }
+        }
+      }
+    }
+  }
+  BodyId own = kNoBody;
+  for (const auto& c : o.components_) {
+    if (auto* col = dynamic_cast<Collider2D*>(c.get())) {
+      if (col->ownBody != kNoBody) own = col->ownBody;
+      if (col->ownBody != kNoBody) col->shape = kNoShape;
+      col->ownBody = kNoBody;
+    }
+  }
+  if (own != kNoBody) {
+    world_->destroyBody(own);
+    countBody(o, -1, kNoBody);
+  }
+}
+
+void PhysicsBridge::sync() {
+  // Moves first: a clone placed after it was made gets its bodies where it now stands.
+  if (!moved_.empty()) {
+    auto moved = std::move(moved_);
+    moved_.clear();
+    auto follow = [this](auto& self, GameObject& t) -> void {
+      if (t.bodiesBelow_ == 0) return;
+      if (t.body_ != kNoBody) {
+        const Vec3 p = t.position();
+        world_->setTransform(t.body_, {p.x, p.y}, t.rotation());
+        if (auto* rb = t.get<Rigidbody2D>(); rb && rb->body == t.body_) {
+          rb->previousPosition = {p.x, p.y};
+          rb->previousAngle = t.rotation();
+        }
+      }
+      for (const auto& c : t.children_) self(self, *c);
+    };
+    for (const ObjectRef& r : moved) {
+      if (GameObject* o = r.get(); o && o->inScene_) follow(follow, *o);
+    }
+  }
+  if (!needBodies_.empty()) {
+    auto pending = std::move(needBodies_);
+    needBodies_.clear();
+    for (const ObjectRef& r : pending) {
+      if (GameObject* o = r.get()) makeBodies(*o);
+    }
+  }
+}
+
+void PhysicsBridge::syncFromBodies() {
+  for (Rigidbody2D* rb : bodies_) {
+    if (rb->body == kNoBody) continue;
+    GameObject& o = rb->object();
+    const Vec2 p = world_->position(rb->body);
+    const bool rotates = !rb->freezeRotation_;
+    o.setPositionFromBody(p, world_->angleDeg(rb->body), rotates);
+    rb->velocity_ = world_->velocity(rb->body);
+  }
+}
+
+void PhysicsBridge::forget(const Rigidbody2D* rb) {
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+}
+
+void PhysicsBridge::step(float dt) {
+  for (Rigidbody2D* rb : bodies_) {
+    rb->previousPosition = world_->position(rb->body);
+    rb->previousAngle = world_->angleDeg(rb->body);
+    if (rb->hasTargetAngle_) {
+      const float turn = rb->targetAngle_ - rb->previousAngle;
+      world_->setAngularVelocityDeg(rb->body, turn / dt);
+    }
+  }
+  world_->step(dt);
+  for (Rigidbody2D* rb : bodies_) {
+    if (rb->hasTargetAngle_) {
+      world_->setAngularVelocityDeg(rb->body, 0);
+      rb->hasTargetAngle_ = false;
+    }
+  }
+  syncFromBodies();
+}
+
+}  // namespace ms

@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Writes the level content: the shared templates, then each level's scene and templates.
+
+    python3 tools/make_content.py            # every level
+    python3 tools/make_content.py 1 3        # levels 1 and 3 (and the shared templates)
+
+Each level is a module content/levelN.py holding its blocks and its look; content/pieces.py
+holds what they share. The JSON files written are the content: commit them with the script.
+"""
+
+import importlib
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from content import pieces  # noqa: E402
+
+
+def available():
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "content")
+    found = []
+    for f in sorted(os.listdir(folder)):
+        if f.startswith("level") and f.endswith(".py"):
+            found.append(f[len("level"):-len(".py")])
+    return sorted(found, key=lambda n: (len(n), n))
+
+
+def main(argv):
+    levels = argv or available()
+    for n in levels:
+        if n not in available():
+            sys.exit(f"no level module content/level{n}.py")
+    for n in levels:
+        importlib.import_module(f"content.level{n}").main()
+    pieces.report_missing()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
