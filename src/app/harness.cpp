@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +15,7 @@
 
 #include "app/autopilot.h"
 #include "app/dump.h"
+#include "app/file_checks.h"
 #include "app/input_script.h"
 #include "app/presentation.h"
 #include "app/recording.h"
@@ -22,6 +25,9 @@
 namespace ms {
 
 namespace {
+
+// The longest run a frame count may ask for: a year of frames at 1/1000 s.
+constexpr double kMaxFrames = 3.2e10;
 
 bool parseSeconds(const std::string& text, double& out) {
   // Accepts a decimal number or a fraction such as 1/120.
@@ -42,6 +48,17 @@ bool parseSeconds(const std::string& text, double& out) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+// Digits only (no sign, no spaces), within max.
+template <typename Number>
+bool parseUnsigned(const std::string& text, Number max, Number& out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  Number value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value > max) return false;
+  out = value;
+  return true;
 }
 
 std::string defaultScenesDir() {
@@ -69,15 +86,12 @@ bool readText(const std::string& path, std::string& out) {
   std::stringstream ss;
   ss << in.rdbuf();
   out = ss.str();
-  return true;
+  return !in.bad();
 }
 
-bool applyPref(Game& game, const std::string& kv, std::string& error) {
+std::string applyPref(Game& game, const std::string& kv) {
   const auto eq = kv.find('=');
-  if (eq == std::string::npos || eq == 0) {
-    error = "--pref " + kv + ": expected KEY=VALUE";
-    return false;
-  }
+  if (eq == std::string::npos || eq == 0) return "--pref " + kv + ": expected KEY=VALUE";
   const std::string key = kv.substr(0, eq);
   const std::string value = kv.substr(eq + 1);
   try {
@@ -93,10 +107,9 @@ bool applyPref(Game& game, const std::string& kv, std::string& error) {
       game.prefs().setInt(key, static_cast<int>(n));
     }
   } catch (const std::exception&) {
-    error = "--pref " + kv + ": the value must be an integer or a decimal number";
-    return false;
+    return "--pref " + kv + ": the value must be an integer or a decimal number";
   }
-  return true;
+  return {};
 }
 
 bool parseSet(const std::string& text, FieldOverride& out, std::string& error) {
@@ -122,25 +135,79 @@ RendererChoice rendererChoice(const std::string& name) {
   return RendererChoice::Auto;
 }
 
+// ---- the command line ----
+
+// A replay brings its own first scene, seed, input and frame times: these flags would be
+// silently overridden, so they are refused.
+constexpr const char* kReplayOverrides[] = {"--scene",  "--seed",    "--autoplay", "--input",
+                                            "--frames", "--seconds", "--dt"};
+
+std::string refusedWithReplay(const CLI::App& app) {
+  std::string given;
+  for (const char* flag : kReplayOverrides) {
+    if (app.count(flag) > 0) given += std::string(given.empty() ? "" : ", ") + flag;
+  }
+  if (given.empty()) return {};
+  return "--replay plays the recorded scene, seed, input and frame times; drop " + given;
+}
+
+// The number-valued flags, read from their text.
+std::string readNumbers(const std::string& dt, const std::string& seconds,
+                        const std::string& frames, const std::string& seed, Options& o) {
+  if (!dt.empty() && !parseSeconds(dt, o.dt)) {
+    return "--dt " + dt + ": expected a positive number of seconds";
+  }
+  if (!seconds.empty()) {
+    double s = 0;
+    if (!parseSeconds(seconds, s)) return "--seconds " + seconds + ": expected a positive number";
+    o.seconds = s;
+  }
+  if (!frames.empty()) {
+    long n = 0;
+    if (!parseUnsigned(frames, static_cast<long>(kMaxFrames), n)) {
+      return "--frames " + frames + ": expected a whole number from 0 to " +
+             std::to_string(static_cast<long>(kMaxFrames));
+    }
+    o.frames = n;
+  }
+  if (!seed.empty()) {
+    std::uint64_t n = 0;
+    if (!parseUnsigned(seed, UINT64_MAX, n)) {
+      return "--seed " + seed + ": expected a whole number from 0 to " + std::to_string(UINT64_MAX);
+    }
+    o.seed = n;
+  }
+  const double length = o.seconds ? *o.seconds : 10.0;
+  if (!o.frames && length / o.dt > kMaxFrames) {
+    return "--seconds " + (seconds.empty() ? std::string("10") : seconds) + " at --dt " +
+           (dt.empty() ? std::string("1/60") : dt) + " is more frames than a run can count";
+  }
+  return {};
+}
+
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& helpShown) {
   CLI::App app{"Mainspring: a clockwork runner. Without --headless it opens the game's window."};
   std::string dt;
   std::string seconds;
+  std::string frames;
+  std::string seed;
   app.add_option("--scene", o.scene, "first scene (default: the first of the scene list)");
   app.add_flag("--headless", o.headless, "no window and no audio device; fixed frame time");
   app.add_option("--dt", dt, "headless frame time in seconds, e.g. 0.0166 or 1/120 (default 1/60)");
-  auto* frames = app.add_option("--frames", o.frames, "number of frames to run");
-  app.add_option("--seconds", seconds, "seconds to run: round(S / dt) frames")->excludes(frames);
-  app.add_option("--seed", o.seed, "seed of the random source");
+  auto* framesOption = app.add_option("--frames", frames, "number of frames to run");
+  app.add_option("--seconds", seconds, "seconds of play (headless: round(S / dt) frames)")
+      ->excludes(framesOption);
+  app.add_option("--seed", seed, "seed of the random source, 0 to 2^64 - 1");
   app.add_option("--prefs", o.prefsFile, "preferences store file");
   app.add_option("--pref", o.prefs, "KEY=VALUE written into the store before the first scene");
   app.add_option("--services", o.servicesFile, "game-services file of the local client");
   app.add_option("--input", o.inputFile, "input script (headless)");
   app.add_flag("--autoplay", o.autoplay, "let the autopilot play");
   app.add_option("--record", o.recordFile, "record the run's input into FILE");
-  app.add_option("--replay", o.replayFile, "replay a recorded run");
+  app.add_option("--replay", o.replayFile,
+                 "replay a recorded run (its scene, seed, input and frame times)");
   app.add_option("--set", o.sets, "OBJECT.BEHAVIOUR.FIELD=VALUE after the scene is created");
   app.add_option("--dump", o.dumpFile, "write the JSON state at exit");
   app.add_option("--screenshot", o.screenshotFile, "write a PNG of the last frame");
@@ -161,26 +228,33 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
     error = e.what();
     return false;
   }
-  if (!dt.empty() && !parseSeconds(dt, o.dt)) {
-    error = "--dt " + dt + ": expected a positive number of seconds";
-    return false;
-  }
-  if (!seconds.empty()) {
-    double s = 0;
-    if (!parseSeconds(seconds, s)) {
-      error = "--seconds " + seconds + ": expected a positive number";
-      return false;
-    }
-    o.seconds = s;
-  }
-  if (o.frames && *o.frames < 0) {
-    error = "--frames must not be negative";
-    return false;
-  }
-  return true;
+  if (!o.replayFile.empty()) error = refusedWithReplay(app);
+  if (error.empty()) error = readNumbers(dt, seconds, frames, seed, o);
+  return error.empty();
 }
 
-int run(const Options& o) {
+// ---- the run ----
+
+namespace {
+
+struct WindowSize {
+  int w = 1280;
+  int h = 720;
+};
+
+std::string parseWindowSize(const std::string& text, WindowSize& out) {
+  const std::string error = "--window " + text + ": expected WxH, e.g. 1280x720";
+  const auto x = text.find('x');
+  if (x == std::string::npos) return error;
+  if (!parseUnsigned(text.substr(0, x), 16384, out.w) ||
+      !parseUnsigned(text.substr(x + 1), 16384, out.h) || out.w < 160 || out.h < 90) {
+    return error;
+  }
+  return {};
+}
+
+// The store paths a run reads and rewrites: the flags', else in a window the player's own.
+GameConfig configFor(const Options& o) {
   namespace fs = std::filesystem;
   GameConfig config;
   config.scenesDir = o.scenesDir.empty() ? defaultScenesDir() : o.scenesDir;
@@ -191,7 +265,7 @@ int run(const Options& o) {
                                  std::chrono::steady_clock::now().time_since_epoch().count()));
   if (!o.prefsFile.empty()) {
     config.prefsPath = o.prefsFile;
-  } else if (!o.headless) {
+  } else if (!o.headless && o.replayFile.empty()) {  // a replay never writes the player's store
     const std::string dir = userDataDir();
     if (!dir.empty()) config.prefsPath = dir + "prefs.json";
   }
@@ -200,166 +274,245 @@ int run(const Options& o) {
   } else if (!config.prefsPath.empty()) {
     config.servicesPath = (fs::path(config.prefsPath).parent_path() / "services.json").string();
   }
+  return config;
+}
 
-  Recording replay;
-  if (!o.replayFile.empty()) {
-    std::string error;
-    if (!replay.load(o.replayFile, error)) {
-      std::cerr << "mainspring: " << error << "\n";
-      return 2;
-    }
-    config.seed = replay.seed;
-    if (o.prefsFile.empty()) config.prefsPath.clear();  // a replay never writes the player's store
+// Checks every path the run reads, writes or moves, before any of them is touched, and takes
+// the resolved paths of the stores.
+std::string checkPaths(const Options& o, GameConfig& config) {
+  struct Entry {
+    const char* flag;
+    std::string* path;
+    FileUse use;
+  };
+  std::string record = o.recordFile;
+  std::string dump = o.dumpFile;
+  std::string screenshot = o.screenshotFile;
+  std::string input = o.inputFile;
+  std::string replay = o.replayFile;
+  const Entry entries[] = {
+      {o.prefsFile.empty() ? "preferences:" : "--prefs", &config.prefsPath, FileUse::Store},
+      {o.servicesFile.empty() ? "game services:" : "--services", &config.servicesPath,
+       FileUse::Store},
+      {"--input", &input, FileUse::Input},
+      {"--replay", &replay, FileUse::Input},
+      {"--record", &record, FileUse::Output},
+      {"--dump", &dump, FileUse::Output},
+      {"--screenshot", &screenshot, FileUse::Output},
+  };
+  for (const Entry& e : entries) {
+    if (e.path->empty()) continue;
+    const CheckedPath checked = checkPath(*e.path, e.use);
+    if (!checked.error.empty()) return std::string(e.flag) + " " + checked.error;
+    if (e.use == FileUse::Store) *e.path = checked.path;
   }
-  int windowW = 1280;
-  int windowH = 720;
-  if (!o.window.empty()) {
-    char x = 0;
-    std::istringstream in(o.window);
-    if (!(in >> windowW >> x >> windowH) || x != 'x' || windowW < 160 || windowH < 90 ||
-        windowW > 16384 || windowH > 16384) {
-      std::cerr << "mainspring: --window " << o.window << ": expected WxH, e.g. 1280x720\n";
-      return 2;
+  return {};
+}
+
+// Without a display SDL falls back to an invisible driver: a window nobody sees would play in
+// real time and write the player's store. A driver the user chose is theirs to use.
+std::string checkDisplay() {
+  if (SDL_getenv("SDL_VIDEODRIVER")) return {};
+  const std::string advice =
+      "; to run without a window add --headless, e.g. mainspring --headless --scene Level_1 "
+      "--autoplay --seconds 60 --screenshot shot.png";
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return std::string("no display was found (") + SDL_GetError() + ")" + advice;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible =
+      !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return invisible ? "no display was found" + advice : std::string();
+}
+
+// A line about a damaged or unreadable store: in the log, and always on stderr.
+void reportStoreNote(Game& game, const std::string& line) {
+  if (line.empty()) return;
+  game.log().write(line);
+  if (!game.log().echo) std::cerr << line << "\n";
+}
+
+// The recorded store and overrides of a replay, then the command line's values.
+std::string applyStartValues(Game& game, const Options& o, const Recording* replay) {
+  if (replay) {
+    std::map<std::string, PreferencesStore::Value, std::less<>> values;
+    if (!replay->prefs.empty() && !PreferencesStore::parse(replay->prefs, values)) {
+      return o.replayFile + ": the recorded store cannot be read";
     }
+    game.prefs().replaceAll(std::move(values));
+    game.overrides = replay->sets;
+  }
+  for (const std::string& kv : o.prefs) {
+    if (std::string error = applyPref(game, kv); !error.empty()) return error;
+  }
+  for (const std::string& s : o.sets) {
+    FieldOverride override;
+    std::string error;
+    if (!parseSet(s, override, error)) return error;
+    game.overrides.push_back(override);
+  }
+  return {};
+}
+
+std::string loadScript(const std::string& file, std::vector<ScriptAction>& actions) {
+  if (file.empty()) return {};
+  std::string text;
+  if (!readText(file, text)) return file + ": cannot be read";
+  std::string error;
+  parseInputScript(text, file, actions, error);
+  return error;
+}
+
+// How long the run lasts: frames to run (-1: until the window closes) or seconds of play.
+struct RunLength {
+  long frames = -1;
+  std::optional<double> seconds;
+};
+
+RunLength runLength(const Options& o, const Recording* replay) {
+  if (replay) return {static_cast<long>(replay->frames.size()), std::nullopt};
+  if (o.frames) return {*o.frames, std::nullopt};
+  if (o.headless) return {std::lround((o.seconds ? *o.seconds : 10.0) / o.dt), std::nullopt};
+  if (o.seconds) return {-1, o.seconds};  // a window: game time, whatever its frame rate
+  return {};
+}
+
+// The frame loop: input from the window, a replay, the script and the autopilot, then a frame.
+class FrameLoop {
+ public:
+  FrameLoop(Game& game, const Options& o, Window* window, const Recording* replay,
+            std::vector<ScriptAction> actions)
+      : game_(game),
+        o_(o),
+        window_(window),
+        replay_(replay),
+        script_(std::move(actions), o.inputFile) {}
+
+  /// Runs until the length is reached, the script or the game quits, or the window closes;
+  /// returns an error of the script, or "".
+  std::string run(const RunLength& length, Recording* record) {
+    constexpr double kTolerance = 1e-9;
+    for (long k = 1; length.frames < 0 || k <= length.frames; ++k) {
+      if (length.seconds && game_.time().unscaledTime() + kTolerance >= *length.seconds) break;
+      game_.input().beginFrame();
+      float dt = static_cast<float>(o_.dt);
+      if (window_) {
+        if (!window_->pumpEvents(game_)) break;
+        if (window_->suspended()) {
+          --k;
+          continue;
+        }
+        dt = window_->frameSeconds();
+      }
+      if (replay_) {
+        replay_->replay(static_cast<std::size_t>(k - 1), game_.input());
+        dt = replay_->frames[static_cast<std::size_t>(k - 1)].dt;
+      } else {
+        const ScriptPlayer::Step step = script_.apply(game_, game_.time().unscaledTime());
+        if (step == ScriptPlayer::Step::Failed) return script_.error();
+        if (step == ScriptPlayer::Step::Quit) break;
+        if (o_.autoplay) pilot_.apply(game_);
+      }
+      if (record) record->capture(game_.input(), dt);
+      game_.frame(dt);
+      if (window_) window_->present();
+      if (game_.quitRequested()) break;
+    }
+    return {};
+  }
+
+ private:
+  Game& game_;
+  const Options& o_;
+  Window* window_;
+  const Recording* replay_;
+  ScriptPlayer script_;
+  Autopilot pilot_;
+};
+
+// What a run leaves behind: the record, the dump, the screenshot and the store.
+std::string writeOutputs(Game& game, const Options& o, const Recording* record,
+                         Presentation& presentation) {
+  std::string error;
+  if (record && !record->save(o.recordFile, error)) return error;
+  if (!o.dumpFile.empty()) {
+    std::ofstream out(o.dumpFile, std::ios::binary);
+    out << dumpGame(game).dump(1) << "\n";
+    if (!out) return o.dumpFile + ": cannot be written";
+  }
+  if (!o.screenshotFile.empty() && !presentation.screenshot(game, o.screenshotFile, error)) {
+    return error;
+  }
+  // The store is saved on quit.
+  if (!game.prefs().save()) return "preferences: " + game.prefs().path() + " was not saved";
+  return {};
+}
+
+int fail(const std::string& error) {
+  std::cerr << "mainspring: " << error << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int run(const Options& o) {
+  GameConfig config = configFor(o);
+  if (std::string error = checkPaths(o, config); !error.empty()) return fail(error);
+  WindowSize size;
+  if (!o.window.empty()) {
+    if (std::string error = parseWindowSize(o.window, size); !error.empty()) return fail(error);
+  }
+  Recording replayed;
+  const Recording* replay = o.replayFile.empty() ? nullptr : &replayed;
+  if (std::string error; replay && !replayed.load(o.replayFile, error)) return fail(error);
+  if (replay) config.seed = replay->seed;
+  std::vector<ScriptAction> actions;
+  if (std::string error = loadScript(o.inputFile, actions); !error.empty()) return fail(error);
+  if (!o.headless) {
+    if (std::string error = checkDisplay(); !error.empty()) return fail(error);
   }
 
   Game game(config);
   game.log().echo = o.verbose || !o.headless;
   registerGameBehaviours(game.registry());
-  if (std::string error = game.loadProject(); !error.empty()) {
-    std::cerr << "mainspring: " << error << "\n";
-    return 2;
-  }
+  if (std::string error = game.loadProject(); !error.empty()) return fail(error);
+  const bool drawn = !o.headless || !o.screenshotFile.empty();
   Presentation presentation;
-  if (std::string error =
-          presentation.load(config.scenesDir, !o.headless || !o.screenshotFile.empty());
+  if (std::string error = presentation.load(config.scenesDir, drawn); !error.empty()) {
+    return fail(error);
+  }
+  if (std::string error = o.headless ? presentation.openHeadless(game, drawn, size.w, size.h)
+                                     : presentation.openWindow(game, size.w, size.h, o.fullscreen,
+                                                               rendererChoice(o.renderer));
       !error.empty()) {
-    std::cerr << "mainspring: " << error << "\n";
-    return 2;
+    return fail(error);
   }
-  if (std::string error =
-          o.headless ? presentation.openHeadless(game, !o.screenshotFile.empty(), windowW, windowH)
-                     : presentation.openWindow(game, windowW, windowH, o.fullscreen,
-                                               rendererChoice(o.renderer));
-      !error.empty()) {
-    std::cerr << "mainspring: " << error << "\n";
-    return 2;
-  }
-  if (std::string line = game.prefs().load(); !line.empty()) game.log().write(line);
-  if (LocalServicesClient* local = game.localServices(); local && !local->loadNote().empty()) {
-    game.log().write(local->loadNote());
-  }
-  if (!o.replayFile.empty()) {
-    // The store as it was when the run was recorded.
-    std::map<std::string, PreferencesStore::Value, std::less<>> values;
-    if (!replay.prefs.empty() && !PreferencesStore::parse(replay.prefs, values)) {
-      std::cerr << "mainspring: " << o.replayFile << ": the recorded store cannot be read\n";
-      return 2;
-    }
-    game.prefs().replaceAll(std::move(values));
-    game.overrides = replay.sets;
-  }
-  for (const std::string& kv : o.prefs) {
-    std::string error;
-    if (!applyPref(game, kv, error)) {
-      std::cerr << "mainspring: " << error << "\n";
-      return 2;
-    }
-  }
-  for (const std::string& s : o.sets) {
-    FieldOverride override;
-    std::string error;
-    if (!parseSet(s, override, error)) {
-      std::cerr << "mainspring: " << error << "\n";
-      return 2;
-    }
-    game.overrides.push_back(override);
-  }
-  std::vector<ScriptAction> actions;
-  if (!o.inputFile.empty()) {
-    std::string text;
-    std::string error;
-    if (!readText(o.inputFile, text)) {
-      std::cerr << "mainspring: " << o.inputFile << ": cannot be read\n";
-      return 2;
-    }
-    if (!parseInputScript(text, o.inputFile, actions, error)) {
-      std::cerr << "mainspring: " << error << "\n";
-      return 2;
-    }
-  }
-  const std::string first = !o.replayFile.empty()      ? replay.scene
+  reportStoreNote(game, game.prefs().load());
+  if (LocalServicesClient* local = game.localServices()) reportStoreNote(game, local->loadNote());
+  if (std::string error = applyStartValues(game, o, replay); !error.empty()) return fail(error);
+
+  const std::string first = replay                     ? replay->scene
                             : !o.scene.empty()         ? o.scene
                             : game.sceneList().empty() ? std::string()
                                                        : game.sceneList().front();
-  Recording record;
-  if (!o.recordFile.empty()) {
-    record.seed = config.seed;
-    record.scene = first;
-    record.prefs = game.prefs().serialize();
-    record.sets = game.overrides;
+  Recording recorded;
+  Recording* record = o.recordFile.empty() ? nullptr : &recorded;
+  if (record) {
+    recorded.seed = config.seed;
+    recorded.scene = first;
+    recorded.prefs = game.prefs().serialize();
+    recorded.sets = game.overrides;
   }
-  if (std::string error = game.loadSceneNow(first); !error.empty()) {
-    std::cerr << "mainspring: " << error << "\n";
-    return 2;
-  }
+  if (std::string error = game.loadSceneNow(first); !error.empty()) return fail(error);
 
-  const double dt = o.dt;
-  const long frames = !o.replayFile.empty() ? static_cast<long>(replay.frames.size())
-                      : o.frames            ? *o.frames
-                      : o.seconds           ? std::lround(*o.seconds / dt)
-                      : o.headless          ? std::lround(10.0 / dt)
-                                            : -1;  // a window runs until it is closed
-  ScriptPlayer script(std::move(actions));
-  Autopilot pilot;
-  Window* window = presentation.window();
-  for (long k = 1; frames < 0 || k <= frames; ++k) {
-    game.input().beginFrame();
-    float frameDt = static_cast<float>(dt);
-    if (window) {
-      if (!window->pumpEvents(game)) break;
-      if (window->suspended()) {
-        --k;
-        continue;
-      }
-      frameDt = window->frameSeconds();
-    }
-    if (!o.replayFile.empty()) {
-      replay.replay(static_cast<std::size_t>(k - 1), game.input());
-      frameDt = replay.frames[static_cast<std::size_t>(k - 1)].dt;
-    } else {
-      if (!script.apply(game, game.time().unscaledTime())) break;
-      if (o.autoplay) pilot.apply(game);
-    }
-    if (!o.recordFile.empty()) record.capture(game.input(), frameDt);
-    game.frame(frameDt);
-    if (window) window->present();
-    if (game.quitRequested()) break;
+  FrameLoop loop(game, o, presentation.window(), replay, std::move(actions));
+  if (std::string error = loop.run(runLength(o, replay), record); !error.empty()) {
+    return fail(error);
   }
-  if (!o.recordFile.empty()) {
-    std::string error;
-    if (!record.save(o.recordFile, error)) {
-      std::cerr << "mainspring: " << error << "\n";
-      return 2;
-    }
+  if (std::string error = writeOutputs(game, o, record, presentation); !error.empty()) {
+    return fail(error);
   }
-
-  if (!o.dumpFile.empty()) {
-    std::ofstream out(o.dumpFile, std::ios::binary);
-    out << dumpGame(game).dump(1) << "\n";
-    if (!out) {
-      std::cerr << "mainspring: " << o.dumpFile << ": cannot be written\n";
-      return 2;
-    }
-  }
-  if (!o.screenshotFile.empty()) {
-    std::string error;
-    if (!presentation.screenshot(game, o.screenshotFile, error)) {
-      std::cerr << "mainspring: " << error << "\n";
-      return 2;
-    }
-  }
-  game.prefs().save();  // the store is saved on quit
   return 0;
 }
 

@@ -24,6 +24,67 @@ bool parseNumber(const std::string& word, double& out) {
   return !in.fail() && in.eof() && std::isfinite(out);
 }
 
+// The words after the action; fills the action or returns why it cannot.
+using Args = std::vector<std::string>;
+using ArgumentParser = std::string (*)(const Args& args, ScriptAction& a);
+
+std::string keyOnly(const Args& args, ScriptAction& a, const char* action) {
+  if (args.size() != 1 || !parseKey(args[0], false, a.key)) {
+    return std::string(action) + " takes space or mouse";
+  }
+  return {};
+}
+
+std::string objectName(const Args& args, ScriptAction& a, const char* action) {
+  if (args.empty()) return std::string(action) + " takes an object name";
+  // Names may contain spaces ("Main Camera").
+  for (std::size_t i = 0; i < args.size(); ++i) a.name += (i > 0 ? " " : "") + args[i];
+  return {};
+}
+
+struct ActionSyntax {
+  const char* word;
+  ScriptAction::Kind kind;
+  ArgumentParser parse;
+};
+
+// One row per action word; a new action is a row and, when it feeds input, a case in apply().
+constexpr ActionSyntax kActions[] = {
+    {"press", ScriptAction::Kind::Press,
+     [](const Args& args, ScriptAction& a) { return keyOnly(args, a, "press"); }},
+    {"down", ScriptAction::Kind::Down,
+     [](const Args& args, ScriptAction& a) { return keyOnly(args, a, "down"); }},
+    {"up", ScriptAction::Kind::Up,
+     [](const Args& args, ScriptAction& a) { return keyOnly(args, a, "up"); }},
+    {"key", ScriptAction::Kind::Press,
+     [](const Args& args, ScriptAction& a) {
+       return args.size() == 1 && parseKey(args[0], true, a.key)
+                  ? std::string()
+                  : std::string("key takes escape, r or space");
+     }},
+    {"pointer", ScriptAction::Kind::Pointer,
+     [](const Args& args, ScriptAction& a) {
+       double x = 0;
+       double y = 0;
+       if (args.size() != 2 || !parseNumber(args[0], x) || !parseNumber(args[1], y)) {
+         return std::string("pointer takes two numbers X Y");
+       }
+       a.point = {static_cast<float>(x), static_cast<float>(y)};
+       if (!std::isfinite(a.point.x) || !std::isfinite(a.point.y)) {
+         return std::string("pointer position out of range");
+       }
+       return std::string();
+     }},
+    {"hover", ScriptAction::Kind::Hover,
+     [](const Args& args, ScriptAction& a) { return objectName(args, a, "hover"); }},
+    {"click", ScriptAction::Kind::Click,
+     [](const Args& args, ScriptAction& a) { return objectName(args, a, "click"); }},
+    {"quit", ScriptAction::Kind::Quit,
+     [](const Args& args, ScriptAction&) {
+       return args.empty() ? std::string() : std::string("quit takes nothing");
+     }},
+};
+
 }  // namespace
 
 bool parseInputScript(const std::string& text, const std::string& file,
@@ -50,63 +111,39 @@ bool parseInputScript(const std::string& text, const std::string& file,
     last = a.time;
     if (words.size() < 2) return fail("expected an action after the time");
     const std::string& action = words[1];
-    const std::size_t args = words.size() - 2;
-    if (action == "press" || action == "down" || action == "up") {
-      if (args != 1 || !parseKey(words[2], false, a.key))
-        return fail(action + " takes space or mouse");
-      a.kind = action == "press"  ? ScriptAction::Kind::Press
-               : action == "down" ? ScriptAction::Kind::Down
-                                  : ScriptAction::Kind::Up;
-    } else if (action == "key") {
-      if (args != 1 || !parseKey(words[2], true, a.key))
-        return fail("key takes escape, r or space");
-      a.kind = ScriptAction::Kind::Press;
-    } else if (action == "pointer") {
-      double x = 0;
-      double y = 0;
-      if (args != 2 || !parseNumber(words[2], x) || !parseNumber(words[3], y)) {
-        return fail("pointer takes two numbers X Y");
-      }
-      a.kind = ScriptAction::Kind::Pointer;
-      a.point = {static_cast<float>(x), static_cast<float>(y)};
-      if (!std::isfinite(a.point.x) || !std::isfinite(a.point.y)) {
-        return fail("pointer position out of range");
-      }
-    } else if (action == "hover" || action == "click") {
-      if (args < 1) return fail(action + " takes an object name");
-      a.kind = action == "hover" ? ScriptAction::Kind::Hover : ScriptAction::Kind::Click;
-      // Names may contain spaces ("Main Camera").
-      for (std::size_t i = 2; i < words.size(); ++i) a.name += (i > 2 ? " " : "") + words[i];
-    } else if (action == "quit") {
-      if (args != 0) return fail("quit takes nothing");
-      a.kind = ScriptAction::Kind::Quit;
-    } else {
-      return fail("unknown action \"" + action + "\"");
-    }
+    const auto* syntax = std::find_if(std::begin(kActions), std::end(kActions),
+                                      [&](const ActionSyntax& s) { return action == s.word; });
+    if (syntax == std::end(kActions)) return fail("unknown action \"" + action + "\"");
+    a.kind = syntax->kind;
+    const std::vector<std::string> args(words.begin() + 2, words.end());
+    if (std::string why = syntax->parse(args, a); !why.empty()) return fail(why);
     out.push_back(std::move(a));
   }
   return true;
 }
 
-bool ScriptPlayer::apply(Game& game, double frameStart) {
+bool ScriptPlayer::pointAt(Game& game, const ScriptAction& a) {
+  GameObject* o = game.find(a.name);
+  if (!o) o = game.findAny(a.name);
+  if (!o) {
+    std::ostringstream why;
+    why << file_ << ":" << a.line << ": no object named \"" << a.name << "\" at " << a.time << " s";
+    error_ = why.str();
+    return false;
+  }
+  const Collider2D* c = o->get<Collider2D>();
+  const Vec3 p = o->position();
+  game.input().setPointer(c ? c->worldCenter() : Vec2{p.x, p.y});
+  return true;
+}
+
+ScriptPlayer::Step ScriptPlayer::apply(Game& game, double frameStart) {
   Input& input = game.input();
   for (Key k : releaseNext_) input.keyUp(k);
   releaseNext_.clear();
   constexpr double kTolerance = 1e-9;
   while (next_ < actions_.size() && actions_[next_].time <= frameStart + kTolerance) {
     const ScriptAction& a = actions_[next_++];
-    auto pointAt = [&](const std::string& name) {
-      GameObject* o = game.find(name);
-      if (!o) o = game.findAny(name);
-      if (!o) {
-        game.log().write("input: no object named \"" + name + "\"");
-        return false;
-      }
-      const Collider2D* c = o->get<Collider2D>();
-      const Vec3 p = o->position();
-      input.setPointer(c ? c->worldCenter() : Vec2{p.x, p.y});
-      return true;
-    };
     switch (a.kind) {
       case ScriptAction::Kind::Press:
         input.keyDown(a.key);
@@ -122,19 +159,18 @@ bool ScriptPlayer::apply(Game& game, double frameStart) {
         input.setPointer(a.point);
         break;
       case ScriptAction::Kind::Hover:
-        pointAt(a.name);
+        if (!pointAt(game, a)) return Step::Failed;
         break;
       case ScriptAction::Kind::Click:
-        if (pointAt(a.name)) {
-          input.keyDown(Key::Mouse0);
-          releaseNext_.push_back(Key::Mouse0);
-        }
+        if (!pointAt(game, a)) return Step::Failed;
+        input.keyDown(Key::Mouse0);
+        releaseNext_.push_back(Key::Mouse0);
         break;
       case ScriptAction::Kind::Quit:
-        return false;
+        return Step::Quit;
     }
   }
-  return true;
+  return Step::Continue;
 }
 
 }  // namespace ms

@@ -7,7 +7,9 @@
 //   hover NAME          pointer to the centre of the named object's collider
 //   click NAME          hover, then mouse button 0 pressed there
 //   quit                ends the run
-// '#' starts a comment. A malformed line is an error naming the file, line and reason.
+// '#' starts a comment. A malformed line is an error naming the file, line and reason. The name
+// of hover and click is looked up when the action happens, among every object active or not: if
+// none bears it in that frame, the run stops with an error naming the file and line.
 
 #include <string>
 #include <vector>
@@ -35,13 +37,22 @@ bool parseInputScript(const std::string& text, const std::string& file,
 /// Plays a parsed script into a game's input, frame by frame.
 class ScriptPlayer {
  public:
-  explicit ScriptPlayer(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
-  /// Applies every action due at frameStart (after input().beginFrame()). Returns false when
-  /// the script asks to quit.
-  bool apply(Game& game, double frameStart);
+  enum class Step { Continue, Quit, Failed };
+
+  /// file names the script in errors.
+  explicit ScriptPlayer(std::vector<ScriptAction> actions, std::string file = "input")
+      : actions_(std::move(actions)), file_(std::move(file)) {}
+  /// Applies every action due at frameStart (after input().beginFrame()). Quit when the script
+  /// asks to quit; Failed, with error() set to "FILE:LINE: reason", when an action cannot happen.
+  Step apply(Game& game, double frameStart);
+  const std::string& error() const { return error_; }
 
  private:
+  bool pointAt(Game& game, const ScriptAction& action);
+
   std::vector<ScriptAction> actions_;
+  std::string file_;
+  std::string error_;
   std::size_t next_ = 0;
   std::vector<Key> releaseNext_;  // keys pressed for one frame
 };

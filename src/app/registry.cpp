@@ -2,6 +2,7 @@
 
 #include "app/peer_workload.h"
 #include "audio/register.h"
+#include "menus/register.h"
 #include "run/register.h"
 #include "runner/register.h"
 #include "scenery/register.h"
@@ -17,6 +18,7 @@ void registerGameBehaviours(Registry& registry) {
   registerSceneryBehaviours(registry);
   registerServicesBehaviours(registry);
   registerAudioBehaviours(registry);
+  registerMenuBehaviours(registry);
   registerPeerWorkload(registry);
 }
 

@@ -122,6 +122,11 @@ FileRead readWholeFile(const std::string& path, std::size_t maxBytes) {
 std::string keepAside(const std::string& path) {
   // The search is bounded so that a folder full of copies cannot stall the game.
   constexpr int kMaxCopies = 10000;
+  // Only a regular file is ever moved: never a folder, a device or a link.
+  std::error_code notRegular;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, notRegular))) {
+    return {};
+  }
   for (int n = 1; n <= kMaxCopies; ++n) {
     const std::string aside = path + ".damaged-" + std::to_string(n);
     std::error_code error;

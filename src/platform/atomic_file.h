@@ -30,7 +30,7 @@ FileRead readWholeFile(const std::string& path, std::size_t maxBytes);
 
 /// Renames path to path + ".damaged-N", N the smallest number from 1 whose name is free, so no
 /// earlier damaged copy is ever overwritten. Returns the new name, or an empty string when the
-/// rename failed.
+/// path is not a regular file (a folder, a device, a link) or the rename failed.
 std::string keepAside(const std::string& path);
 
 }  // namespace ms

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "run/contract_names.h"
@@ -267,6 +268,10 @@ void LevelInterface::lostWin() {
   const Vec3 at = runner->position();
   _timenX = at.x;
   _timenY = at.y;
+  // The place of death stays in the log: a restart resets the fields above with the level.
+  char place[80];
+  std::snprintf(place, sizeof place, "level: the runner died at x %.2f, y %.2f", at.x, at.y);
+  game().log().write(place);
 
   PreferencesStore& prefs = game().prefs();
   if (_countDeath < keys::kMaxCountDeath) {

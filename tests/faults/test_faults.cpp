@@ -567,17 +567,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedStore{"array", "[1, 2, 3]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StartFiles, FolderInPlaceOfTheStoreIsKeptAsideAndTheGameRuns) {
+TEST_F(StartFiles, FolderInPlaceOfTheStoreIsAnErrorAndStaysWhereItIs) {
   const fs::path prefs = dir_ / "prefs.json";
   fs::create_directories(prefs / "inside");
   Outcome out;
-  const auto log = runAndReadLog({"--prefs", prefs.string()}, out);
-  ASSERT_TRUE(out.exitedWith(0)) << out.describe() << "\n" << out.output;
-  EXPECT_EQ(std::count_if(
-                log.begin(), log.end(),
-                [&](const std::string& l) { return l.find(prefs.string()) != std::string::npos; }),
-            1);
-  EXPECT_TRUE(fs::is_directory(prefs.string() + ".damaged-1/inside"));
+  runAndReadLog({"--prefs", prefs.string()}, out);
+  EXPECT_TRUE(out.exitedWith(2)) << out.describe() << "\n" << out.output;
+  EXPECT_NE(out.output.find(prefs.string() + ": is a folder"), std::string::npos) << out.output;
+  EXPECT_TRUE(fs::is_directory(prefs / "inside"));
+  EXPECT_FALSE(fs::exists(prefs.string() + ".damaged-1"));
 }
 
 TEST_F(StartFiles, DamagedServicesFileIsKeptAsideWithOneLineAndTheGameRuns) {

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ms::ScriptPlayer player(actions);
   for (const ms::ScriptAction& a : actions) {
     game.input().beginFrame();
-    if (!player.apply(game, a.time)) break;
+    if (player.apply(game, a.time) != ms::ScriptPlayer::Step::Continue) break;
     game.frame(1.0f / 60.0f);
   }
   return 0;

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "app/input_script.h"
 
@@ -70,8 +74,9 @@ struct RunResult {
   std::string output;
 };
 
-RunResult runBinary(const std::string& args) {
-  const std::string cmd = std::string(MS_BINARY) + " " + args + " 2>&1";
+// env: a prefix such as "env -u DISPLAY" or "SDL_VIDEODRIVER=offscreen".
+RunResult runBinary(const std::string& args, const std::string& env = "") {
+  const std::string cmd = env + " " + std::string(MS_BINARY) + " " + args + " 2>&1";
   RunResult r;
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return r;
@@ -161,16 +166,33 @@ struct BadArgs {
   const char* message;
 };
 
-class BadArguments : public Binary, public ::testing::WithParamInterface<BadArgs> {};
+class BadArguments : public Binary, public ::testing::WithParamInterface<BadArgs> {
+ protected:
+  // BAD: a script with an unknown action; CLICK: a script that clicks a name nobody bears; DIR:
+  // a folder with a file in it, which no run may move or change.
+  std::string withFiles(std::string text) const {
+    for (const auto& [mark, path] : {std::pair<std::string, std::string>{"BAD", file("bad.txt")},
+                                     {"CLICK", file("click.txt")},
+                                     {"DIR", file("folder")}}) {
+      for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+        text.replace(at, mark.size(), path);
+        at += path.size();
+      }
+    }
+    return text;
+  }
+};
 
 TEST_P(BadArguments, ExitWithCodeTwoAndAClearMessage) {
   std::ofstream(file("bad.txt")) << "0.5 fly\n";
-  std::string args = GetParam().args;
-  if (const auto at = args.find("BAD"); at != std::string::npos)
-    args.replace(at, 3, file("bad.txt"));
-  const RunResult r = runBinary("--headless " + args);
+  std::ofstream(file("click.txt")) << "0.1 hover Crate\n0.5 click Nobody\n";
+  fs::create_directories(file("folder"));
+  std::ofstream(file("folder") + "/keep.txt") << "mine\n";
+  const RunResult r = runBinary("--headless " + withFiles(GetParam().args));
   EXPECT_EQ(r.code, 2) << r.output;
-  EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(withFiles(GetParam().message)), std::string::npos) << r.output;
+  EXPECT_EQ(readAll(file("folder") + "/keep.txt"), "mine\n") << "the folder stays as it was";
+  EXPECT_FALSE(fs::exists(file("folder") + ".damaged-1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,8 +206,114 @@ INSTANTIATE_TEST_SUITE_P(
                 "no object named \"Ghost\""},
         BadArgs{"badScript", "--scene Test_Physics --input BAD", "bad.txt:1: unknown action"},
         BadArgs{"unknownFlag", "--teleport", "teleport"},
-        BadArgs{"unknownRenderer", "--renderer metal --frames 1", "--renderer"}),
+        BadArgs{"unknownRenderer", "--renderer metal --frames 1", "--renderer"},
+        // Paths that are not files of ours: named, never moved.
+        BadArgs{"prefsFolder", "--scene Test_Physics --frames 1 --prefs DIR",
+                "--prefs DIR: is a folder, not a file"},
+        BadArgs{"servicesFolder", "--scene Test_Physics --frames 1 --services DIR",
+                "--services DIR: is a folder, not a file"},
+        BadArgs{"prefsDevice", "--scene Test_Physics --frames 1 --prefs /dev/null",
+                "--prefs /dev/null: is not a regular file"},
+        BadArgs{"inputFolder", "--scene Test_Physics --frames 1 --input DIR",
+                "--input DIR: is a folder, not a file"},
+        BadArgs{"inputMissing", "--scene Test_Physics --frames 1 --input DIR/none.txt",
+                "--input DIR/none.txt: does not exist"},
+        BadArgs{"replayFolder", "--replay DIR", "--replay DIR: is a folder"},
+        BadArgs{"dumpFolder", "--scene Test_Physics --frames 1 --dump DIR",
+                "--dump DIR: is a folder, not a file"},
+        BadArgs{"recordDevice", "--scene Test_Physics --frames 1 --record /dev/null",
+                "--record /dev/null: is not a regular file"},
+        BadArgs{"screenshotNoFolder",
+                "--scene Test_Physics --frames 1 --screenshot DIR/none/shot.png",
+                "its folder DIR/none does not exist"},
+        // Script names judged when the action happens.
+        BadArgs{"clickNobody", "--scene Test_Physics --seconds 2 --input CLICK",
+                "click.txt:2: no object named \"Nobody\" at 0.5 s"},
+        // Numbers out of range.
+        BadArgs{"seedNegative", "--seed -1 --frames 1", "--seed -1: expected a whole number"},
+        BadArgs{"seedBeyond64Bits", "--seed 18446744073709551616 --frames 1",
+                "--seed 18446744073709551616"},
+        BadArgs{"framesBeyondRange", "--frames 99999999999999999999", "--frames 9999"},
+        BadArgs{"framesSigned", "--frames +5", "--frames +5"},
+        BadArgs{"tinyDt", "--dt 1e-300", "more frames than a run can count"},
+        BadArgs{"windowTrailing", "--window 1280x720x", "--window 1280x720x"},
+        // A replay brings its own start and length.
+        BadArgs{"replayWithOverrides", "--replay DIR/run.rec --scene Level_1 --dt 1/30 --autoplay",
+                "drop --scene, --autoplay, --dt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct DamagedStore {
+  const char* name;
+  const char* flag;
+  const char* line;
+};
+
+class DamagedStores : public Binary, public ::testing::WithParamInterface<DamagedStore> {};
+
+TEST_P(DamagedStores, AreKeptAsideWithALineOnStderrEvenWithoutVerbose) {
+  const std::string store = file("store.json");
+  std::ofstream(store) << "{broken";
+  const RunResult r = runBinary("--headless --scene Test_Physics --frames 2 " +
+                                std::string(GetParam().flag) + " " + store);
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find(std::string(GetParam().line) + store + " could not be read"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("kept as " + store + ".damaged-1"), std::string::npos) << r.output;
+  EXPECT_EQ(readAll(store + ".damaged-1"), "{broken");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, DamagedStores,
+                         ::testing::Values(DamagedStore{"prefs", "--prefs", "preferences: "},
+                                           DamagedStore{"services", "--services",
+                                                        "game services: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Binary, AnUnreadableStoreIsAnErrorAndStaysInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string store = file("prefs.json");
+  std::ofstream(store) << "{\"format\": 1}";
+  fs::permissions(store, fs::perms::none);
+  const RunResult r = runBinary("--headless --scene Test_Physics --frames 1 --prefs " + store);
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("--prefs " + store + ": cannot be read"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(store));
+  EXPECT_FALSE(fs::exists(store + ".damaged-1"));
+}
+
+TEST_F(Binary, ALinkedStoreIsRewrittenThroughItsLink) {
+  // A store kept elsewhere and linked in: the save replaces the file, the link stays.
+  const std::string target = file("real.json");
+  const std::string link = file("link.json");
+  fs::create_symlink(target, link);
+  std::ofstream(target) << "{\"format\": 1, \"int\": {\"Keys\": 3}}\n";
+  const RunResult r =
+      runBinary("--headless --scene Test_Physics --frames 1 --pref Keys=9 --prefs " + link);
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_NE(readAll(target).find("\"Keys\": 9"), std::string::npos) << readAll(target);
+}
+
+TEST_F(Binary, WithoutADisplayAWindowRunSaysHowToRunHeadless) {
+  const RunResult r = runBinary("--scene Test_Physics --seconds 1 --prefs " + file("prefs.json"),
+                                "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("no display was found"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(file("prefs.json"))) << "nothing was played nor saved";
+}
+
+TEST_F(Binary, InAWindowSecondsAreSecondsOfPlay) {
+  // The user chose the invisible driver: the window runs, at whatever frame rate it gets, for
+  // two seconds of game time (a frame lasts at most 1/3 s).
+  const RunResult r = runBinary("--scene Test_Physics --seconds 2 --prefs " + file("prefs.json") +
+                                    " --dump " + file("out.json"),
+                                "SDL_VIDEODRIVER=offscreen");
+  ASSERT_EQ(r.code, 0) << r.output;
+  const auto j = nlohmann::json::parse(readAll(file("out.json")));
+  EXPECT_GE(j["time"].get<double>(), 2.0 - 1e-6);
+  EXPECT_LT(j["time"].get<double>(), 2.0 + 1.0 / 3.0);
+}
 
 }  // namespace
 }  // namespace ms

@@ -303,15 +303,18 @@ TEST_F(PrefsFileTest, DamagedCopiesNeverOverwriteEarlierOnes) {
   EXPECT_EQ(readText(path_ + ".damaged-5"), "fifth {");
 }
 
-TEST_F(PrefsFileTest, FolderInPlaceOfFileIsKeptAside) {
+TEST_F(PrefsFileTest, FolderInPlaceOfFileIsLeftWhereItIs) {
+  // Only a file of ours is ever set aside: a folder is named and left untouched.
   fs::create_directory(path_);
   writeText(fs::path(path_) / "inside", "x");
   PreferencesStore store(path_);
   const std::string line = store.load();
   EXPECT_NE(line.find("not a regular file"), std::string::npos) << line;
-  EXPECT_EQ(readText(fs::path(path_ + ".damaged-1") / "inside"), "x");
+  EXPECT_EQ(readText(fs::path(path_) / "inside"), "x");
+  EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
   store.setInt("Keys", 1);
-  EXPECT_TRUE(store.save());
+  EXPECT_FALSE(store.save());
+  EXPECT_TRUE(fs::is_directory(path_));
 }
 
 // The child process: loads the store, then saves ever larger values as fast as it can and

@@ -58,6 +58,18 @@ struct LevelRun {
     return (*o)["components"]["TextLabel"]["text"].get<std::string>();
   }
   bool died() const { return dump.contains("prefs") && dump["prefs"].contains("CountDeath"); }
+  /// Where the runner last died, as the log says ("x 12.30, y -3.70"); "" when it did not.
+  /// The level's own fields are reset when the autopilot restarts it.
+  std::string deathPlace() const {
+    static const std::string kLine = "level: the runner died at ";
+    std::string place;
+    if (!dump.contains("log")) return place;
+    for (const json& line : dump["log"]) {
+      const std::string text = line.get<std::string>();
+      if (text.rfind(kLine, 0) == 0) place = text.substr(kLine.size());
+    }
+    return place;
+  }
 };
 
 /// Quotes one argument for the shell.

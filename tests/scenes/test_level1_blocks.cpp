@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,8 +156,7 @@ TEST_P(Level1BlockPlay, TheAutopilotCrossesRunsOfThisBlock) {
   const double seconds = 25;
   const LevelRun run = runLevel1(seconds, args);
   ASSERT_EQ(run.code, 0) << run.output;
-  EXPECT_FALSE(run.died()) << name << ": the runner died at x " << run.controller("_timenX")
-                           << ", y " << run.controller("_timenY");
+  EXPECT_FALSE(run.died()) << name << ": the runner died at " << run.deathPlace();
   const json* runner = run.object("timen");
   ASSERT_TRUE(runner) << name;
   const float x = xOf(*runner);
@@ -172,6 +174,26 @@ TEST_P(Level1BlockPlay, TheAutopilotCrossesRunsOfThisBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level1, Level1BlockPlay, ::testing::ValuesIn(blockNames()), paramName);
+
+TEST(Level1Deaths, ThePlaceOfDeathOutlivesARestart) {
+  // The countdown ends at 2 s on the opening's flat ground; R restarts the level, whose fields
+  // start again from zero, but the log keeps where the runner fell.
+  namespace fs = std::filesystem;
+  const fs::path script = fs::temp_directory_path() / ("ms-restart-" + std::to_string(::getpid()));
+  std::ofstream(script) << "6 key r\n";
+  const LevelRun run = runLevel1(
+      8, {"--input", script.string(), "--set", "LevelInterface.LevelInterface._timerDeath=2"});
+  fs::remove(script);
+  ASSERT_EQ(run.code, 0) << run.output;
+  ASSERT_TRUE(run.died());
+  EXPECT_EQ(run.dump["scenesLoaded"].size(), 2u) << "the level was restarted";
+  const std::string place = run.deathPlace();
+  float x = 0;
+  float y = 0;
+  ASSERT_EQ(std::sscanf(place.c_str(), "x %f, y %f", &x, &y), 2) << place;
+  EXPECT_GT(x, 1.0f) << "the runner had run some way";
+  EXPECT_NEAR(y, -3.7f, 0.5f) << "on the ground line";
+}
 
 TEST(Level1LaterPool, AboveTwelveHundredTheTrackComesFromTheLaterPool) {
   // Back from the bonus level with a stored score above 1200: every chained block is drawn

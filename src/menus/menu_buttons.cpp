@@ -1,0 +1,175 @@
+#include "menus/menu_buttons.h"
+
+#include <array>
+
+#include "run/prefs_keys.h"
+
+namespace ms {
+
+namespace {
+
+constexpr Color kHover{0.83f, 0.654f, 0.086f, 1};
+constexpr Color kNormal{0.61f, 0.494f, 0.117f, 1};
+constexpr Color kPressed{0.67f, 0.384f, 0.121f, 1};
+constexpr float kHoverScale = 1.02f;
+constexpr float kSoundLifetime = 0.5f;
+
+constexpr Color kNameLit{0.875f, 0.74f, 0.53f, 1};
+constexpr Color kNameRest{0.875f, 0.74f, 0.53f, 0.39f};
+
+constexpr Vec3 kPanelAway{5000, 0, 0};
+constexpr Vec3 kPanelShown{0, 0, 0};
+
+using A = ButtonAction;
+using P = PanelMove;
+constexpr std::array<MenuButtonKind, 19> kKinds{{
+    // Main menu.
+    {"BtnPlay", A::LoadScene, "Levels"},
+    {"BtnOptions", A::LoadScene, "Options"},
+    {"BtnExit", A::Quit},
+    {"BtnLeaderboard", A::NoClick},
+    // Level choice.
+    {"BtnMainMenuLevels", A::LoadScene, "MainMenu"},
+    {"BtnExitLevels", A::Quit},
+    {"BtnLeaderboardLevels", A::NoClick},
+    // Options.
+    {"BtnBackOptions", A::LoadScene, "MainMenu"},
+    {"BtnVolume", A::None, nullptr, "uiVolume", P::Open},
+    {"BtnBackVolume", A::None, nullptr, "uiVolume", P::Back},
+    {"BtnResetData", A::None, nullptr, "uiResetData", P::Open},
+    {"BtnBackResetData", A::None, nullptr, "uiResetData", P::Back},
+    {"BtnGenerals", A::None, nullptr, "uiGenerals", P::Open},
+    {"BtnBackGenerals", A::None, nullptr, "uiGenerals", P::Back},
+    {"BackResetData", A::MovePanels},
+    {"DeleteAll", A::DeleteProgress, nullptr, "uiResetData", P::None},
+    // Defeat screen.
+    {"BtnRestart", A::Restart},
+    {"BtnBackWin", A::LoadScene, "Levels"},
+    {"BtnExitLWin", A::Quit},
+}};
+
+constexpr std::array<const char*, 16> kProgressKeys{
+    keys::Keys,          keys::Score,         keys::ScoreAll,      keys::ScoreBest,
+    keys::LevelNumber_2, keys::LevelNumber_3, keys::LevelNumber_4, keys::LevelNumber_5,
+    keys::LevelNumber_6, keys::LevelNumber_7, keys::LevelNumber_8, keys::levelname,
+    keys::CountDeath,    keys::CountElements, keys::KeysMoment,    keys::CountComplekts,
+};
+
+TextLabel* childLabel(const GameObject& o, std::string_view child) {
+  GameObject* c = o.child(child);
+  return c ? c->get<TextLabel>() : nullptr;
+}
+
+}  // namespace
+
+std::span<const MenuButtonKind> menuButtonKinds() {
+  return kKinds;
+}
+
+std::span<const char* const> progressKeys() {
+  return kProgressKeys;
+}
+
+const MenuButtonKind& MenuButton::kind() const {
+  const std::string_view name = typeName() ? typeName() : "";
+  for (const MenuButtonKind& k : kKinds) {
+    if (k.name == name) return k;
+  }
+  static constexpr MenuButtonKind kUnknown{"", A::None};
+  return kUnknown;
+}
+
+void MenuButton::describe(Fields& f) {
+  const MenuButtonKind& k = kind();
+  if (k.action == A::MovePanels) {
+    f("uiResetdata", uiResetdata);
+    f("uiOptions", uiOptions);
+  }
+  f("soundManager", soundManager);
+  f("audioOver", audioOver);
+  if (k.panelField) {
+    f(k.panelField, panel);
+    f("uiOptions", uiOptions);
+  }
+  f.priv("_pointerInside", _pointerInside);
+}
+
+void MenuButton::setLabel(Color color, float scale) const {
+  GameObject* text = object().child("Text");
+  if (!text) return;
+  if (auto* label = text->get<TextLabel>()) label->color = color;
+  text->setLocalScale({scale, scale, scale});
+}
+
+void MenuButton::playHoverSound() {
+  GameObject* sound = game().instantiate(soundManager);
+  if (!sound) return;
+  if (auto* player = sound->get<AudioSource>()) {
+    player->clip = audioOver;
+    player->play();
+  }
+  game().destroy(sound, kSoundLifetime);
+}
+
+void MenuButton::onPointerOver() {
+  setLabel(kHover, kHoverScale);
+  if (!_pointerInside) playHoverSound();
+  _pointerInside = true;
+}
+
+void MenuButton::onPointerExit() {
+  _pointerInside = false;
+  setLabel(kNormal, 1);
+}
+
+void MenuButton::onClick() {
+  const MenuButtonKind& k = kind();
+  Game& g = game();
+  switch (k.action) {
+    case A::NoClick:
+      return;
+    case A::DeleteProgress:
+      for (const char* key : kProgressKeys) g.prefs().deleteKey(key);
+      if (TextLabel* label = childLabel(object(), "Text")) label->color = kPressed;
+      return;
+    case A::Restart:
+      g.prefs().setInt(keys::levelname, 0);
+      break;
+    default:
+      break;
+  }
+  if (TextLabel* label = childLabel(object(), "Text")) label->color = kPressed;
+  switch (k.action) {
+    case A::LoadScene:
+      g.loadScene(k.scene);
+      break;
+    case A::Quit:
+      g.quit();
+      break;
+    case A::MovePanels:
+      if (GameObject* p = uiResetdata.get()) p->setPosition(kPanelAway);
+      if (GameObject* p = uiOptions.get()) p->setPosition(kPanelShown);
+      break;
+    case A::Restart:
+      g.loadScene(g.sceneName());
+      break;
+    default:
+      break;
+  }
+}
+
+void ImageActive::onPointerOver() {
+  if (TextLabel* label = childLabel(object(), "TextName")) label->color = kNameLit;
+}
+
+void ImageActive::onPointerExit() {
+  if (TextLabel* label = childLabel(object(), "TextName")) label->color = kNameRest;
+}
+
+void registerMenuButtons(Registry& r) {
+  for (const MenuButtonKind& k : kKinds) r.add<MenuButton>(std::string(k.name));
+  r.add<ImageActive>("ImageActive");
+  r.add<ImageActivity>("ImageActivity");
+}
+
+}  // namespace ms
