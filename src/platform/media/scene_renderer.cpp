@@ -48,13 +48,6 @@ int snap(float v) {
   return static_cast<int>(std::floor(v + 0.5f));
 }
 
-Vec2 rotate(Vec2 v, float degrees) {
-  const float r = degrees * std::numbers::pi_v<float> / 180.0f;
-  const float c = std::cos(r);
-  const float s = std::sin(r);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
 Vec2 anchorPoint(int anchor, float w, float h) {
   const float xs[3] = {0, w / 2, w};
   const float ys[3] = {0, h / 2, h};
