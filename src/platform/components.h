@@ -33,8 +33,6 @@ class Rigidbody2D : public Component {
   float gravityScale() const { return gravityScale_; }
   void setGravityScale(float scale);
   bool freezeRotation() const { return freezeRotation_; }
-  /// Removes this body (and makes its colliders static) at the end of the frame.
-  void removeBody();
 
   // Engine side.
   BodyId body = kNoBody;

@@ -296,14 +296,6 @@ void Game::destroy(GameObject* object, float delay) {
   pendingRemoval_.push_back(object);
 }
 
-void Game::destroyComponent(Component* component) {
-  if (!component || component->removed_) return;
-  if (std::find(pendingComponentRemoval_.begin(), pendingComponentRemoval_.end(), component) ==
-      pendingComponentRemoval_.end()) {
-    pendingComponentRemoval_.push_back(component);
-  }
-}
-
 void Game::keepAcrossLoads(GameObject* object) {
   if (!object) return;
   while (object->parent_) object = object->parent_;
@@ -559,29 +551,6 @@ void Game::dropRemovedBehaviours() {
 }
 
 void Game::endOfFrame() {
-  // Component removals (a rigid body's colliders become static).
-  if (!pendingComponentRemoval_.empty()) {
-    auto list = std::move(pendingComponentRemoval_);
-    pendingComponentRemoval_.clear();
-    for (Component* c : list) {
-      GameObject& o = c->object();
-      bridge_.destroyBodies(o);
-      c->removed_ = true;
-      std::shared_ptr<Component> hold;
-      auto it = std::find_if(o.components_.begin(), o.components_.end(),
-                             [c](const auto& p) { return p.get() == c; });
-      if (it != o.components_.end()) {
-        hold = *it;
-        o.components_.erase(it);
-      }
-      behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), hold.get()),
-                        behaviours_.end());
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(c)) bridge_.forget(rb);
-      std::vector<GameObject*> tree;
-      collectSubtree(o, tree);
-      for (GameObject* t : tree) bridge_.needBodies(*t);
-    }
-  }
   // Object removals: each goes with its children and bodies.
   if (!pendingRemoval_.empty()) {
     auto list = std::move(pendingRemoval_);

@@ -113,8 +113,6 @@ class Game {
   /// Removes the object with its children at the end of the frame (or after delay seconds
   /// of game time). Until then it is still found by name.
   void destroy(GameObject* object, float delay = 0);
-  /// Removes a component at the end of the frame.
-  void destroyComponent(Component* component);
   /// Keeps a root object through scene loads.
   void keepAcrossLoads(GameObject* object);
   /// First active object with this name / tag, or null. Indexed, not a scan.
@@ -204,7 +202,6 @@ class Game {
   std::vector<Behaviour*> behaviours_;  // creation order
   std::vector<Behaviour*> pendingStart_;
   std::vector<GameObject*> pendingRemoval_;
-  std::vector<Component*> pendingComponentRemoval_;
   std::vector<TriggerEvent> events_;  // copy of the step's events while delivering
   std::vector<GameObject*> kept_;
   struct Delayed {

@@ -28,13 +28,13 @@
 
 #include <functional>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/game.h"
+#include "platform/media/particle_simulation.h"
+#include "platform/media/pose_tracker.h"
 #include "platform/media/sprite_cache.h"
 #include "platform/media/sprite_library.h"
 #include "platform/media/text_cache.h"
@@ -84,27 +84,6 @@ class SceneRenderer : public FrameRenderer {
   int lastDrawCount() const { return drawCount_; }
 
  private:
-  struct Particle {
-    Vec2 position;
-    Vec2 velocity;
-    float age = 0;
-    float life = 1;
-    float size = 0.1f;
-  };
-  struct ParticleState {
-    std::weak_ptr<Component> owner;
-    std::vector<Particle> particles;
-    float pending = 0;
-    bool wasActive = false;
-    std::minstd_rand rng;
-    long seenFrame = -1;
-  };
-  struct PoseState {
-    std::weak_ptr<Component> owner;
-    int pose = -1;
-    double clock = 0;
-    long seenFrame = -1;
-  };
   struct WorldItem {
     int order = 0;
     float z = 0;
@@ -122,7 +101,6 @@ class SceneRenderer : public FrameRenderer {
   };
   void beginFrame(Game& game);
   void collect(Game& game, GameObject& o, bool insideCanvas);
-  void updateParticles(Game& game, ParticleSystem& ps, float dt);
   const SpriteDef* spriteFor(Game& game, GameObject& o, const SpriteRenderer& sr, float dt);
   template <class F>
   void visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit);
@@ -147,8 +125,8 @@ class SceneRenderer : public FrameRenderer {
   SpriteLibrary internal_;
   SpriteCache sprites_;
   TextCache text_;
-  std::unordered_map<const Component*, ParticleState> particles_;
-  std::unordered_map<const Component*, PoseState> poses_;
+  ParticleSimulation particles_;
+  PoseTracker poses_;
   std::set<std::string> warned_;
   std::vector<WorldItem> items_;
   std::vector<GameObject*> screenCanvases_;
