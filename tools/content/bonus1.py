@@ -165,7 +165,7 @@ def bonus_screens():
     h = hud()
     h["children"] = [c for c in h["children"] if c["name"] not in ("Countdown", "Elements")]
     h["children"].append(obj("Title", comps=[{"type": "Canvas", "anchor": "Top"}], children=[
-        panel("TitlePanel", [0, -78], [420, 108]),
+        panel("TitlePanel", [0, -78], [500, 108]),
         label("TitleText", [0, -78], "THE GREAT CLOCK", 40, GOLD)]))
     return [
         h,
