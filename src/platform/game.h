@@ -23,6 +23,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/registry.h"
+#include "platform/screen_ui.h"
 #include "platform/services.h"
 
 namespace ms {
@@ -137,8 +138,10 @@ class Game {
   /// Runs start steps that are due (also called by frame()).
   void runPendingStarts();
 
-  /// Where the pointer events go (the window's UI picks screen-space widgets first).
-  std::function<GameObject*(Vec2 pointerWorld)> pointerPicker;
+  /// Screen-space widgets: layout, hit test and slider dragging (screen_ui.h). The pointer
+  /// step asks it first, then the physics colliders.
+  ScreenUi& screenUi() { return screenUi_; }
+  const ScreenUi& screenUi() const { return screenUi_; }
 
   /// Makes the bodies of new objects and moves those of moved ones (done before each step).
   void syncPhysics() { bridge_.sync(); }
@@ -209,6 +212,7 @@ class Game {
   };
   std::vector<Delayed> delayed_;
   ObjectRef pointerOver_;
+  ScreenUi screenUi_;
   std::size_t objectCount_ = 0;
   std::uint64_t lastObjectId_ = 0;
 };
