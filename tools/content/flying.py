@@ -234,8 +234,10 @@ def flying_scene(camera, runner, blocks, tile_fields, first_block, first_y, ceil
     objs += lines()
     objs += list(carriers_)
     objs.append({"template": first_block, "name": first_block, "position": [0, first_y]})
-    # Open water (or air) before the first block, under the same ceiling.
-    objs.append(ceiling(-60, 0, ceiling_sprite, name="OpeningCeiling"))
+    # Open water (or air) before the first block, under the same ceiling: pieces of 10 u that
+    # the tile end line removes one by one once the runner is far past them.
+    for i, x in enumerate(range(-50, 0, 10)):
+        objs.append(ceiling(x, x + 10, ceiling_sprite, name=f"OpeningCeiling_{i + 1}"))
     objs += list(extra)
     objs += screens()
     objs.append(hint("Hold to rise  -  let go to sink"))

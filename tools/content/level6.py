@@ -65,7 +65,7 @@ def blocks():
     b = heap("Kucha_5")
     h = b.h
     b.below(7, 18, h)
-    saw(b, 21, h - 3.2, BOTTOM)
+    saw(b, 20, h - 3.2, BOTTOM)
     b.keys([(9, h + 2), (11.5, h + 2.3), (14, h + 2.3), (16.5, h + 2)]).element(12.5, h + 3.5)
     B.append(b)
     # A low tunnel under a long crane load, a saw in its floor.
