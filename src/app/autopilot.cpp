@@ -65,7 +65,7 @@ std::optional<Box> boundsOf(const Collider2D& c) {
   if (const auto* b = dynamic_cast<const BoxCollider2D*>(&c)) {
     const float w = std::abs(b->size().x * scale.x);
     const float h = std::abs(b->size().y * scale.y);
-    const float a = c.object().rotation() * 3.14159265f / 180.0f;
+    const float a = radians(c.object().rotation());
     hx = (w * std::abs(std::cos(a)) + h * std::abs(std::sin(a))) / 2;
     hy = (w * std::abs(std::sin(a)) + h * std::abs(std::cos(a))) / 2;
   } else if (const auto* s = dynamic_cast<const CircleCollider2D*>(&c)) {

@@ -139,4 +139,14 @@ std::string keepAside(const std::string& path) {
   return {};
 }
 
+bool saveFileAtomically(const std::string& path, std::string_view data) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return false;
+  }
+  return writeFileAtomically(path, data);
+}
+
 }  // namespace ms

@@ -16,6 +16,10 @@ namespace ms {
 /// write.
 bool writeFileAtomically(const std::string& path, std::string_view data);
 
+/// A store's save: writeFileAtomically after making the file's folder (and its parents) when
+/// missing. Returns false when the folder cannot be made or the write fails.
+bool saveFileAtomically(const std::string& path, std::string_view data);
+
 /// The outcome of readWholeFile.
 struct FileRead {
   enum class Status { ok, missing, failed };

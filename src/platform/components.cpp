@@ -62,10 +62,6 @@ void Rigidbody2D::setGravityScale(float scale) {
   if (body != kNoBody) game().physics().setGravityScale(body, scale);
 }
 
-void Rigidbody2D::removeBody() {
-  game().destroyComponent(this);
-}
-
 // ---- colliders ----
 
 void Collider2D::resetRuntime() {

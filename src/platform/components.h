@@ -33,8 +33,6 @@ class Rigidbody2D : public Component {
   float gravityScale() const { return gravityScale_; }
   void setGravityScale(float scale);
   bool freezeRotation() const { return freezeRotation_; }
-  /// Removes this body (and makes its colliders static) at the end of the frame.
-  void removeBody();
 
   // Engine side.
   BodyId body = kNoBody;
@@ -178,7 +176,9 @@ class Slider : public Component {
   Vec2 size{600, 60};
 };
 
-/// An audio player: one clip at a volume, once or looping.
+/// An audio player: one clip at a volume, once or looping. With playOnStart it starts by
+/// itself when its object enters the scene (a clone at once). Removing the player or its object
+/// (a scene load included) stops its voice.
 class AudioSource : public Component {
  public:
   void describe(Fields& f) override;

@@ -240,6 +240,10 @@ void Game::runCreation(GameObject& root) {
     // Copy: a creation step may add components.
     auto components = o->components_;
     for (const auto& c : components) {
+      if (auto* player = dynamic_cast<AudioSource*>(c.get());
+          player && player->playOnStart && player->voice < 0) {
+        player->play();
+      }
       if (Behaviour* b = asBehaviour(c.get()); b && !b->removed_ && !b->created_) {
         b->created_ = true;
         b->onCreate();
@@ -294,14 +298,6 @@ void Game::destroy(GameObject* object, float delay) {
   if (object->removalPending_) return;
   object->removalPending_ = true;
   pendingRemoval_.push_back(object);
-}
-
-void Game::destroyComponent(Component* component) {
-  if (!component || component->removed_) return;
-  if (std::find(pendingComponentRemoval_.begin(), pendingComponentRemoval_.end(), component) ==
-      pendingComponentRemoval_.end()) {
-    pendingComponentRemoval_.push_back(component);
-  }
 }
 
 void Game::keepAcrossLoads(GameObject* object) {
@@ -426,7 +422,8 @@ void Game::deliverTriggers() {
 
 void Game::pointerEvents() {
   if (!input_.hasPointer()) return;
-  GameObject* over = pointerPicker ? pointerPicker(input_.pointer()) : nullptr;
+  screenUi_.dragSliders(*this);
+  GameObject* over = screenUi_.pick(*this, input_.pointer());
   if (!over) {
     std::vector<std::uintptr_t> hits;
     physics().queryPoint(input_.pointer(), hits);
@@ -524,7 +521,11 @@ void Game::removeNow(GameObject* root) {
     bridge_.destroyBodies(*o);
     index_.removeName(o);
     index_.removeTag(o);
-    for (const auto& c : o->components_) c->removed_ = true;
+    for (const auto& c : o->components_) {
+      c->removed_ = true;
+      // A removed player falls silent: its voice would otherwise play on to the clip's end.
+      if (auto* player = dynamic_cast<AudioSource*>(c.get())) player->stop();
+    }
     o->inScene_ = false;
     --objectCount_;
   }
@@ -558,29 +559,6 @@ void Game::dropRemovedBehaviours() {
 }
 
 void Game::endOfFrame() {
-  // Component removals (a rigid body's colliders become static).
-  if (!pendingComponentRemoval_.empty()) {
-    auto list = std::move(pendingComponentRemoval_);
-    pendingComponentRemoval_.clear();
-    for (Component* c : list) {
-      GameObject& o = c->object();
-      bridge_.destroyBodies(o);
-      c->removed_ = true;
-      std::shared_ptr<Component> hold;
-      auto it = std::find_if(o.components_.begin(), o.components_.end(),
-                             [c](const auto& p) { return p.get() == c; });
-      if (it != o.components_.end()) {
-        hold = *it;
-        o.components_.erase(it);
-      }
-      behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), hold.get()),
-                        behaviours_.end());
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(c)) bridge_.forget(rb);
-      std::vector<GameObject*> tree;
-      collectSubtree(o, tree);
-      for (GameObject* t : tree) bridge_.needBodies(*t);
-    }
-  }
   // Object removals: each goes with its children and bodies.
   if (!pendingRemoval_.empty()) {
     auto list = std::move(pendingRemoval_);

@@ -23,6 +23,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/registry.h"
+#include "platform/screen_ui.h"
 #include "platform/services.h"
 
 namespace ms {
@@ -112,8 +113,6 @@ class Game {
   /// Removes the object with its children at the end of the frame (or after delay seconds
   /// of game time). Until then it is still found by name.
   void destroy(GameObject* object, float delay = 0);
-  /// Removes a component at the end of the frame.
-  void destroyComponent(Component* component);
   /// Keeps a root object through scene loads.
   void keepAcrossLoads(GameObject* object);
   /// First active object with this name / tag, or null. Indexed, not a scan.
@@ -139,8 +138,10 @@ class Game {
   /// Runs start steps that are due (also called by frame()).
   void runPendingStarts();
 
-  /// Where the pointer events go (the window's UI picks screen-space widgets first).
-  std::function<GameObject*(Vec2 pointerWorld)> pointerPicker;
+  /// Screen-space widgets: layout, hit test and slider dragging (screen_ui.h). The pointer
+  /// step asks it first, then the physics colliders.
+  ScreenUi& screenUi() { return screenUi_; }
+  const ScreenUi& screenUi() const { return screenUi_; }
 
   /// Makes the bodies of new objects and moves those of moved ones (done before each step).
   void syncPhysics() { bridge_.sync(); }
@@ -201,7 +202,6 @@ class Game {
   std::vector<Behaviour*> behaviours_;  // creation order
   std::vector<Behaviour*> pendingStart_;
   std::vector<GameObject*> pendingRemoval_;
-  std::vector<Component*> pendingComponentRemoval_;
   std::vector<TriggerEvent> events_;  // copy of the step's events while delivering
   std::vector<GameObject*> kept_;
   struct Delayed {
@@ -212,6 +212,7 @@ class Game {
   };
   std::vector<Delayed> delayed_;
   ObjectRef pointerOver_;
+  ScreenUi screenUi_;
   std::size_t objectCount_ = 0;
   std::uint64_t lastObjectId_ = 0;
 };

@@ -2,6 +2,7 @@
 // Small value types shared by the engine and the game: vectors, colours, rounding.
 
 #include <cmath>
+#include <numbers>
 
 namespace ms {
 
@@ -34,6 +35,20 @@ struct Color {
   float a = 1;
   friend bool operator==(Color a, Color b) = default;
 };
+
+/// Radians of an angle in degrees.
+inline float radians(float degrees) {
+  return degrees * std::numbers::pi_v<float> / 180.0f;
+}
+
+/// The vector turned counter-clockwise by degrees.
+inline Vec2 rotate(Vec2 v, float degrees) {
+  if (degrees == 0) return v;
+  const float r = radians(degrees);
+  const float c = std::cos(r);
+  const float s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
 
 /// Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 inline int roundHalfEven(float v) {

@@ -1,22 +1,11 @@
 #include "platform/object.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "platform/game.h"
 
 namespace ms {
 
 namespace {
 const std::string kEmpty;
-
-Vec2 rotate(Vec2 v, float degrees) {
-  if (degrees == 0) return v;
-  const float r = degrees * std::numbers::pi_v<float> / 180.0f;
-  const float c = std::cos(r);
-  const float s = std::sin(r);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
 }  // namespace
 
 // ---- handles ----
@@ -182,6 +171,15 @@ void collectSubtree(GameObject& root, std::vector<GameObject*>& out) {
 
 std::string GameObject::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+Component* GameObject::findComponent(const std::type_info& type,
+                                     bool (*isA)(const Component&)) const {
+  for (const auto& c : components_) {
+    const bool match = c->type_ ? c->type_->is(type, *c, isA) : isA(*c);
+    if (match) return c.get();
+  }
+  return nullptr;
 }
 
 Component& GameObject::addComponent(const std::type_info& type) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -105,13 +106,13 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   /// True once removal has been requested (it takes effect at the end of the frame).
   bool removalPending() const { return removalPending_; }
 
-  /// The first component of type T (or derived from T), or null.
+  /// The first component of type T (or derived from T), or null. Cheap: whether a component
+  /// type is a T is worked out once per pair of types and remembered by the registry.
   template <class T>
   T* get() const {
-    for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    }
-    return nullptr;
+    static_assert(std::is_base_of_v<Component, T>);
+    return static_cast<T*>(findComponent(
+        typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }));
   }
   /// Adds a registered component type; runs its creation step when the object is live.
   template <class T>
@@ -126,6 +127,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   friend class Game;
   friend class PhysicsBridge;
   friend class SceneBuilder;
+  Component* findComponent(const std::type_info& type, bool (*isA)(const Component&)) const;
   void markTransformChanged();
   void setPositionFromBody(Vec2 p, float rotation, bool rotate);
   void attachComponent(std::shared_ptr<Component> c);

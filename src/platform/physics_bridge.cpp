@@ -97,10 +97,7 @@ void PhysicsBridge::makeBodies(GameObject& o) {
       body = rb->body;
       const Vec2 center = o.transformPoint(col->offset_);
       const Vec3 origin = owner->position();
-      const float back = -owner->rotation() * 3.14159265f / 180.0f;
-      const Vec2 d{center.x - origin.x, center.y - origin.y};
-      def.offset = {d.x * std::cos(back) - d.y * std::sin(back),
-                    d.x * std::sin(back) + d.y * std::cos(back)};
+      def.offset = rotate({center.x - origin.x, center.y - origin.y}, -owner->rotation());
       def.angleDeg = rot - owner->rotation();
     } else {
       if (staticBody == kNoBody) {
@@ -190,10 +187,6 @@ void PhysicsBridge::syncFromBodies() {
     o.setPositionFromBody(p, world_->angleDeg(rb->body), rotates);
     rb->velocity_ = world_->velocity(rb->body);
   }
-}
-
-void PhysicsBridge::forget(const Rigidbody2D* rb) {
-  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
 }
 
 void PhysicsBridge::step(float dt) {

@@ -32,8 +32,6 @@ class PhysicsBridge {
   void sync();
   /// Destroys the object's own bodies (and drops the shapes that rode on them).
   void destroyBodies(GameObject& o);
-  /// Forgets a rigid body component that is being removed.
-  void forget(const Rigidbody2D* rb);
   /// One fixed step: remembers the previous states, turns bodies to their target angles,
   /// steps the world and copies the bodies back to their objects.
   void step(float dt);

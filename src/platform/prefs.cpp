@@ -216,13 +216,7 @@ bool PreferencesStore::save() {
   savedOnce_ = true;
   if (path_.empty()) return true;
   if (protectDamagedFile_) return false;
-  const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
-  if (!folder.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return false;
-  }
-  return writeFileAtomically(path_, serialize());
+  return saveFileAtomically(path_, serialize());
 }
 
 bool PreferencesStore::parse(std::string_view text,

@@ -2,6 +2,17 @@
 
 namespace ms {
 
+bool ComponentType::is(const std::type_info& queried, const Component& c,
+                       bool (*isA)(const Component&)) const {
+  if (&queried == type) return true;
+  for (const auto& [known, answer] : kinds_) {
+    if (known == &queried) return answer;
+  }
+  const bool answer = isA(c);
+  kinds_.emplace_back(&queried, answer);
+  return answer;
+}
+
 void Registry::addType(ComponentType t) {
   auto owned = std::make_unique<ComponentType>(std::move(t));
   byName_[owned->name] = owned.get();

@@ -20,6 +20,14 @@ struct ComponentType {
   std::shared_ptr<Component> (*create)() = nullptr;
   std::shared_ptr<Component> (*clone)(const Component&) = nullptr;
   bool isBehaviour = false;
+  std::size_t size = 0;  ///< sizeof the type
+
+  /// Whether components of this type are a `type` (the type itself or a base of it); isA
+  /// answers for one component the first time, the answer is remembered for the pair.
+  bool is(const std::type_info& type, const Component& c, bool (*isA)(const Component&)) const;
+
+ private:
+  mutable std::vector<std::pair<const std::type_info*, bool>> kinds_;
 };
 
 /// Every component type by name; scene files, clones and add<T>() go through it.
@@ -35,6 +43,7 @@ class Registry {
       return std::static_pointer_cast<Component>(std::make_shared<T>(static_cast<const T&>(c)));
     };
     t.isBehaviour = std::is_base_of_v<Behaviour, T>;
+    t.size = sizeof(T);
     addType(std::move(t));
   }
   const ComponentType* find(std::string_view name) const;

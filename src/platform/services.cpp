@@ -167,15 +167,9 @@ void LocalServicesClient::load() {
 bool LocalServicesClient::save() const {
   if (path_.empty()) return true;
   if (protectDamagedFile_) return false;
-  const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
-  if (!folder.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return false;
-  }
   const json document = {{"achievements", storedAchievements_}, {"scores", storedScores_}};
-  return writeFileAtomically(path_,
-                             document.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+  return saveFileAtomically(path_,
+                            document.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
 void LocalServicesClient::queue(Completion done, bool success) {

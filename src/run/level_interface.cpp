@@ -349,14 +349,7 @@ void LevelInterface::showDefeatScreen() {
 }
 
 void LevelInterface::dim(float alpha) {
-  if (!bgBlack) return;
-  if (camera) {
-    const Vec3 at = camera->position();
-    bgBlack->setPosition({at.x, at.y, 0});
-  }
-  if (GameObject* child = bgBlack->child(names::Image)) {
-    if (auto* image = child->get<Image>()) image->color = {1, 1, 1, alpha};
-  }
+  dimOver(bgBlack.get(), camera.get(), alpha);
 }
 
 void LevelInterface::playDefeatSound() {

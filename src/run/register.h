@@ -5,7 +5,7 @@ namespace ms {
 
 class Registry;
 
-/// Adds LevelInterface and MoveX.
+/// Adds LevelInterface, MoveX, the portals and the bonus run's controller and exit.
 void registerRunBehaviours(Registry& r);
 
 }  // namespace ms

@@ -34,6 +34,17 @@ TextLabel* childLabel(GameObject* root, std::initializer_list<std::string_view> 
   return holder ? holder->get<TextLabel>() : nullptr;
 }
 
+void dimOver(GameObject* dimmer, const GameObject* camera, float alpha) {
+  if (!dimmer) return;
+  if (camera) {
+    const Vec3 at = camera->position();
+    dimmer->setPosition({at.x, at.y, 0});
+  }
+  if (GameObject* child = dimmer->child(names::Image)) {
+    if (auto* image = child->get<Image>()) image->color = {1, 1, 1, alpha};
+  }
+}
+
 GameObject* playOneShot(Game& game, const TemplateRef& player, const ClipName& clip) {
   GameObject* sound = game.instantiate(player);
   if (!sound) return nullptr;

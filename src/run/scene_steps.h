@@ -35,6 +35,11 @@ GameObject* childAt(GameObject* root, std::initializer_list<std::string_view> pa
 /// The text label at a path of child names below `root`, or null.
 TextLabel* childLabel(GameObject* root, std::initializer_list<std::string_view> path);
 
+/// Puts the dimmer over the camera's view, at (x, y, 0) of the camera, and sets the colour of
+/// the image on its child "Image" to white at this opacity. Without a camera the dimmer stays
+/// where it is; without a dimmer nothing happens.
+void dimOver(GameObject* dimmer, const GameObject* camera, float alpha);
+
 /// How long a one-shot sound player lives after it starts, in seconds of game time.
 inline constexpr float kOneShotLifetime = 0.5f;
 /// Clones the sound-player template, plays `clip` on its audio source and removes the clone

@@ -9,6 +9,7 @@ namespace ms {
 
 void registerRunnerBehaviours(Registry& r) {
   r.add<PlayerController>("PlayerController");
+  r.add<PlayerControllerBonus>("PlayerControllerBonus");
   r.add<PlayerControllerGravitation>("PlayerControllerGravitation");
   r.add<PlayerControllerGravitation2>("PlayerControllerGravitation2");
   r.add<CameraFollow2D>("CameraFollow2D");

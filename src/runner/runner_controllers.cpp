@@ -70,6 +70,19 @@ bool jumpPressed(const Input& input) {
   return input.pressed(Key::Mouse0) || input.pressed(Key::Space);
 }
 
+void runAndJump(Rigidbody2D& body, const Collider2D* collider, Animator* animator,
+                LayerMask whatIsGround, float moveSpeed, float jumpForce, const Input& input,
+                bool& grounded) {
+  grounded = collider && collider->touchesLayers(whatIsGround);
+  // The run speed is imposed anew on every step, whatever the runner has run into.
+  body.setVelocity({moveSpeed, body.velocity().y});
+  if (jumpPressed(input) && grounded) body.setVelocity({body.velocity().x, jumpForce});
+  if (animator) {
+    animator->setFloat("Speed", body.velocity().x);
+    animator->setBool("grounded", grounded);
+  }
+}
+
 // ---- PlayerController ----
 
 void PlayerController::describe(Fields& f) {
@@ -90,15 +103,9 @@ void PlayerController::onStart() {
 }
 
 void PlayerController::onPhysicsStep() {
-  Rigidbody2D* body = _myRigidbody.get();
-  if (!body) return;
-  grounded = _myCollider && _myCollider->touchesLayers(whatIsGround);
-  // The run speed is imposed anew on every step, whatever the runner has run into.
-  body->setVelocity({moveSpeed, body->velocity().y});
-  if (jumpPressed(game().input()) && grounded) body->setVelocity({body->velocity().x, jumpForce});
-  if (Animator* animator = _myAnimator.get()) {
-    animator->setFloat("Speed", body->velocity().x);
-    animator->setBool("grounded", grounded);
+  if (Rigidbody2D* body = _myRigidbody.get()) {
+    runAndJump(*body, _myCollider.get(), _myAnimator.get(), whatIsGround, moveSpeed, jumpForce,
+               game().input(), grounded);
   }
 }
 
@@ -116,6 +123,46 @@ void PlayerController::onTriggerEnter(Collider2D& other) {
   if (touched.tag() == names::DeathColTag) reportDeadlyContact(*level);
   if (fresh) collectElement(*level, touched);
   level->uiUpdate();
+}
+
+// ---- PlayerControllerBonus ----
+
+void PlayerControllerBonus::describe(Fields& f) {
+  f("levelBonusInterface", levelBonusInterface);
+  f("jumpForce", jumpForce);
+  f("moveSpeed", moveSpeed);
+  f.priv("_myRigidbody", _myRigidbody);
+  f("grounded", grounded);
+  f("whatIsGround", whatIsGround);
+  f.priv("_myCollider", _myCollider);
+  f.priv("_myAnimator", _myAnimator);
+}
+
+void PlayerControllerBonus::onStart() {
+  _myRigidbody.bind(&object());
+  _myCollider.bind(&object());
+  _myAnimator.bind(&object());
+}
+
+void PlayerControllerBonus::onPhysicsStep() {
+  if (Rigidbody2D* body = _myRigidbody.get()) {
+    runAndJump(*body, _myCollider.get(), _myAnimator.get(), whatIsGround, moveSpeed, jumpForce,
+               game().input(), grounded);
+  }
+}
+
+void PlayerControllerBonus::onTriggerEnter(Collider2D& other) {
+  GameObject& touched = other.object();
+  LevelBonusInterface* bonus = levelBonusInterface.get();
+  if (!bonus) return;
+  // A key taken earlier in this frame (by the runner's other collider) counts once.
+  if (touched.tag() == names::KeyTag && !touched.removalPending()) {
+    bonus->keys += 1;
+    bonus->score += 10;
+    bonus->uiUpdate();
+    game().destroy(&touched);
+  }
+  if (touched.tag() == names::DeathColTag) bonus->lostWin();
 }
 
 }  // namespace ms

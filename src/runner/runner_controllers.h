@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/game.h"
+#include "run/bonus_run.h"
 #include "run/contract_names.h"
 #include "run/level_interface.h"
 
@@ -56,6 +57,13 @@ void launchFromJumpPad(Rigidbody2D& body, float jumpForce, Log& log);
 /// since the previous step.
 bool jumpPressed(const Input& input);
 
+/// The physics step of the runners that run and jump from the ground: grounded = whether the
+/// collider touches whatIsGround; velocity (moveSpeed, current vertical); on a press while
+/// grounded, vertical velocity jumpForce; animation "Speed" and "grounded".
+void runAndJump(Rigidbody2D& body, const Collider2D* collider, Animator* animator,
+                LayerMask whatIsGround, float moveSpeed, float jumpForce, const Input& input,
+                bool& grounded);
+
 // ---- runners ----
 
 /// The plain runner: runs right at moveSpeed, jumps at jumpForce on a press while standing on
@@ -70,6 +78,26 @@ class PlayerController : public Behaviour {
   void onTriggerEnter(Collider2D& other) override;
 
   Ref<LevelInterface> levelInterface;
+  float jumpForce = 0;
+  float moveSpeed = 0;
+  Ref<Rigidbody2D> _myRigidbody;
+  bool grounded = false;
+  LayerMask whatIsGround;
+  Ref<Collider2D> _myCollider;
+  Ref<Animator> _myAnimator;
+};
+
+/// The runner of the bonus level: runs and jumps like PlayerController and reports to the
+/// bonus controller levelBonusInterface: keys ("Key": one key, 10 points, then the labels) and
+/// deadly contacts ("DeathCol"). No jump pads, elements, lifetime counters or achievements.
+class PlayerControllerBonus : public Behaviour {
+ public:
+  void describe(Fields& f) override;
+  void onStart() override;
+  void onPhysicsStep() override;
+  void onTriggerEnter(Collider2D& other) override;
+
+  Ref<LevelBonusInterface> levelBonusInterface;
   float jumpForce = 0;
   float moveSpeed = 0;
   Ref<Rigidbody2D> _myRigidbody;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/set_field.h"
 #include "platform/game.h"
 #include "platform/value_parse.h"
 #include "scenery/collectibles.h"
@@ -16,29 +17,6 @@
 #include "scenery/register.h"
 
 namespace ms::test {
-
-/// Sets a plain field of a component by its name, the way a scene file does.
-inline void setField(Component& c, const char* name, const nlohmann::json& value) {
-  class Setter : public Fields {
-   public:
-    Setter(const char* name, const nlohmann::json& value, const std::vector<std::string>& layers)
-        : name_(name), value_(value), layers_(layers) {}
-    void visit(const char* name, FieldRef field, bool) override {
-      if (std::string(name) != name_) return;
-      found = readPlainValue(field, value_, layers_, error);
-    }
-    bool found = false;
-    std::string error;
-
-   private:
-    std::string name_;
-    const nlohmann::json& value_;
-    const std::vector<std::string>& layers_;
-  };
-  Setter setter(name, value, c.game().layers());
-  c.describe(setter);
-  if (!setter.found) throw std::invalid_argument(std::string("cannot set ") + name + setter.error);
-}
 
 class SceneryFixture : public ::testing::Test {
  protected:

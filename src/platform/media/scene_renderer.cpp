@@ -1,5 +1,7 @@
 #include "platform/media/scene_renderer.h"
 
+#include "platform/media/drawn_transform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,8 +12,6 @@ namespace ms {
 
 namespace {
 
-constexpr float kRefWidth = 1920;
-constexpr float kRefHeight = 1080;
 constexpr float kDimColor = 0.5f;
 constexpr float kDimAlpha = 0.75f;
 constexpr float kTeleport2 = 16.0f;        // squared distance a body cannot cover in one step
@@ -46,61 +46,14 @@ int snap(float v) {
   return static_cast<int>(std::floor(v + 0.5f));
 }
 
-float wrapDegrees(float d) {
-  d = std::fmod(d + 180.0f, 360.0f);
-  if (d < 0) d += 360.0f;
-  return d - 180.0f;
-}
-
-Vec2 rotate(Vec2 v, float degrees) {
-  const float r = degrees * std::numbers::pi_v<float> / 180.0f;
-  const float c = std::cos(r);
-  const float s = std::sin(r);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
-Vec2 anchorPoint(int anchor, float w, float h) {
-  const float xs[3] = {0, w / 2, w};
-  const float ys[3] = {0, h / 2, h};
-  const int a = std::clamp(anchor, 0, 8);
-  return {xs[a % 3], ys[a / 3]};
-}
-
-/// The nearest body on the object or a parent, with the object that carries it.
-const Rigidbody2D* nearestBody(const GameObject& o, const GameObject** carrier) {
-  for (const GameObject* a = &o; a; a = a->parent()) {
-    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body != kNoBody) {
-      *carrier = a;
-      return rb;
-    }
-  }
-  return nullptr;
-}
-
-struct Drawn {
-  Vec2 position;
-  float rotation = 0;
-};
-
-Drawn drawnTransform(const GameObject& o, float alpha) {
-  const Vec3 p = o.position();
-  Drawn d{{p.x, p.y}, o.rotation()};
-  const GameObject* carrier = nullptr;
-  const Rigidbody2D* rb = nearestBody(o, &carrier);
-  if (!rb) return d;
-  const Vec3 cur = carrier->position();
-  const Vec2 step{cur.x - rb->previousPosition.x, cur.y - rb->previousPosition.y};
-  if (step.x * step.x + step.y * step.y > kTeleport2) return d;
-  const float back = 1.0f - alpha;
-  d.position = d.position - step * back;
-  if (carrier == &o) d.rotation -= wrapDegrees(d.rotation - rb->previousAngle) * back;
-  return d;
-}
-
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* target, const SpriteLibrary& sprites)
-    : target_(target), library_(sprites), sprites_(target, sprites), text_(target) {
+    : target_(target),
+      library_(sprites),
+      sprites_(target, sprites),
+      text_(target),
+      poses_(sprites) {
   internal_.loadText(kInternalSprites, "internal sprites");
   internal_.finish();
 }
@@ -121,7 +74,7 @@ SDL_Point SceneRenderer::targetSize() const {
 
 float SceneRenderer::uiScale() const {
   const SDL_Point s = targetSize();
-  return std::min(static_cast<float>(s.x) / kRefWidth, static_cast<float>(s.y) / kRefHeight);
+  return ms::uiScale(static_cast<float>(s.x), static_cast<float>(s.y));
 }
 
 SceneRenderer::View SceneRenderer::view(const Game& game) const {
@@ -160,7 +113,23 @@ Vec2 SceneRenderer::screenToWorld(const Game& game, Vec2 pixels) const {
 }
 
 Vec2 SceneRenderer::drawnPosition(const Game& game, const GameObject& object) const {
-  return drawnTransform(object, game.time().interpolation()).position;
+  return drawn(game, object).position;
+}
+
+Drawn SceneRenderer::drawn(const Game& game, const GameObject& o) const {
+  Drawn d = drawnTransform(o, game.time().interpolation());
+  if (!cameraObject_ || cameraObject_ != game.mainCamera()) return d;
+  // What the camera carries (without a body of its own on the way) moves with the camera as
+  // it is drawn between its steps, so layers fitted to the view stay on it.
+  for (const GameObject* a = &o; a; a = a->parent()) {
+    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body != kNoBody) return d;
+    if (a == cameraObject_) {
+      const float back = 1.0f - game.time().interpolation();
+      d.position = d.position + (cameraPrevious_ - cameraCurrent_) * back;
+      return d;
+    }
+  }
+  return d;
 }
 
 void SceneRenderer::warnOnce(Game& game, const std::string& what) {
@@ -173,7 +142,7 @@ const SpriteDef* SceneRenderer::internalSprite(const char* name) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Per-frame state: time, camera steps, particles, poses, slider drag.
+// Per-frame state: time, camera steps, particles, poses.
 
 void SceneRenderer::beginFrame(Game& game) {
   const Time& time = game.time();
@@ -218,13 +187,8 @@ void SceneRenderer::beginFrame(Game& game) {
   }
 
   if (newFrame) {
-    for (auto it = particles_.begin(); it != particles_.end();) {
-      it = it->second.owner.expired() ? particles_.erase(it) : std::next(it);
-    }
-    for (auto it = poses_.begin(); it != poses_.end();) {
-      it = it->second.owner.expired() ? poses_.erase(it) : std::next(it);
-    }
-    updateSlider(game);
+    particles_.dropRemoved();
+    poses_.dropRemoved();
   }
 }
 
@@ -237,7 +201,7 @@ void SceneRenderer::collect(Game& game, GameObject& o, bool insideCanvas) {
       if (def)
         items_.push_back({sr->sortingOrder, z, static_cast<int>(items_.size()), &o, sr, def});
     } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
-      updateParticles(game, *ps, frameDt_);
+      particles_.update(game, *ps, drawnPosition(game, o), frameDt_);
       const SpriteRenderer* own = o.get<SpriteRenderer>();
       items_.push_back({own ? own->sortingOrder : 0, z, static_cast<int>(items_.size()), &o, ps});
     } else if (auto* canvas = dynamic_cast<Canvas*>(comp); canvas && !insideCanvas) {
@@ -254,140 +218,20 @@ void SceneRenderer::collect(Game& game, GameObject& o, bool insideCanvas) {
   }
 }
 
-void SceneRenderer::updateParticles(Game& game, ParticleSystem& ps, float dt) {
-  auto [it, fresh] = particles_.try_emplace(&ps);
-  ParticleState& st = it->second;
-  if (fresh || st.owner.expired() || st.owner.lock().get() != &ps) {
-    st = ParticleState{};
-    st.owner = ps.shared_from_this();
-    st.rng.seed(static_cast<unsigned>(ps.object().id() * 2654435761u + 1));
-  }
-  if (st.seenFrame == game.time().frame()) return;
-  // A system seen again after a gap was inactive: it starts afresh with its burst.
-  const bool active = st.seenFrame >= 0 && st.seenFrame + 1 == game.time().frame();
-  st.seenFrame = game.time().frame();
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  auto random = [&](float a, float b) { return a + (b - a) * unit(st.rng); };
-  const Vec2 origin = drawnPosition(game, ps.object());
-  auto emit = [&] {
-    if (st.particles.size() >= 2000) return;
-    const float angle =
-        (ps.direction + random(-0.5f, 0.5f) * ps.spread) * std::numbers::pi_v<float> / 180.0f;
-    const float speed = ps.speed * random(0.6f, 1.0f);
-    Particle p;
-    p.position = origin;
-    p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
-    p.life = std::max(0.01f, ps.lifetime * random(0.7f, 1.0f));
-    p.size = ps.size * random(0.75f, 1.15f);
-    st.particles.push_back(p);
-  };
-  if (!active) {
-    st.pending = 0;
-    for (int i = 0; i < ps.burst; ++i) emit();
-  }
-  st.wasActive = true;
-  for (Particle& p : st.particles) {
-    p.age += dt;
-    p.velocity.y -= ps.gravity * dt;
-    p.position = p.position + p.velocity * dt;
-  }
-  std::erase_if(st.particles, [](const Particle& p) { return p.age >= p.life; });
-  st.pending += std::max(0.0f, ps.rate) * dt;
-  while (st.pending >= 1.0f) {
-    st.pending -= 1.0f;
-    emit();
-  }
-}
-
 const SpriteDef* SceneRenderer::spriteFor(Game& game, GameObject& o, const SpriteRenderer& sr,
                                           float dt) {
   const Animator* anim = o.get<Animator>();
   if (anim && !anim->controller.empty()) {
-    const ControllerDef* ctl = library_.controller(anim->controller);
-    if (!ctl) {
+    if (const ControllerDef* ctl = library_.controller(anim->controller); !ctl) {
       warnOnce(game, "unknown animation controller \"" + anim->controller + "\"");
-    } else {
-      auto lookup = [&](std::string_view name, float& value) {
-        for (const Animator::Parameter& p : anim->parameters()) {
-          if (p.name == name) {
-            value = p.value;
-            return true;
-          }
-        }
-        if (name == "vy") {
-          const GameObject* carrier = nullptr;
-          if (const Rigidbody2D* rb = nearestBody(o, &carrier)) {
-            value = rb->velocity().y;
-            return true;
-          }
-        }
-        return false;
-      };
-      const int pose = choosePose(*ctl, lookup);
-      if (pose >= 0) {
-        auto [it, fresh] = poses_.try_emplace(anim);
-        PoseState& st = it->second;
-        if (fresh || st.owner.expired() || st.owner.lock().get() != anim) {
-          st = PoseState{};
-          st.owner = std::const_pointer_cast<Component>(anim->shared_from_this());
-        }
-        const PoseDef& def = ctl->poses[static_cast<std::size_t>(pose)];
-        if (st.seenFrame != game.time().frame()) {
-          st.seenFrame = game.time().frame();
-          if (st.pose != pose) {
-            st.pose = pose;
-            st.clock = 0;
-          } else {
-            float rate = 1;
-            if (!def.speedParam.empty()) {
-              float v = 0;
-              rate = lookup(def.speedParam, v) ? std::max(0.0f, v / def.speedRef) : 1.0f;
-            }
-            st.clock += static_cast<double>(dt) * rate;
-          }
-        }
-        std::size_t index = 0;
-        if (def.frames.size() > 1 && def.fps > 0) {
-          index = static_cast<std::size_t>(std::floor(st.clock * def.fps)) % def.frames.size();
-        }
-        if (const SpriteDef* d = library_.find(def.frames[index])) return d;
-      }
+    } else if (const SpriteDef* d = poses_.sprite(game, o, *anim, *ctl, dt)) {
+      return d;
     }
   }
   if (sr.sprite.name.empty()) return nullptr;
   const SpriteDef* d = library_.find(sr.sprite.name);
   if (!d) warnOnce(game, "unknown sprite \"" + sr.sprite.name + "\"");
   return d;
-}
-
-void SceneRenderer::updateSlider(Game& game) {
-  Input& in = game.input();
-  const Vec2 px = hasPointerPixels ? pointerPixels : worldToScreen(game, in.pointer());
-  if (in.pressedThisFrame(Key::Mouse0) && in.hasPointer()) {
-    GameObject* hit = pickUi(game, in.pointer());
-    Slider* s = hit ? hit->get<Slider>() : nullptr;
-    dragged_ = s ? std::weak_ptr<Component>(s->shared_from_this()) : std::weak_ptr<Component>();
-  }
-  if (!in.held(Key::Mouse0)) {
-    if (!in.pressedThisFrame(Key::Mouse0)) dragged_.reset();
-  }
-  auto locked = dragged_.lock();
-  auto* slider = dynamic_cast<Slider*>(locked.get());
-  if (!slider || slider->removed() || !slider->object().activeInHierarchy()) return;
-  // Find the slider's on-screen box by walking its canvas.
-  const View v = view(game);
-  for (GameObject* canvas : screenCanvases_) {
-    bool found = false;
-    visitCanvas(game, *canvas, v, [&](GameObject& node, const NodeLayout& l) {
-      if (&node != &slider->object()) return;
-      found = true;
-      const float width = std::abs(slider->size.x * l.unit * l.scale.x);
-      if (width <= 0) return;
-      const float t = std::clamp((px.x - (l.center.x - width / 2)) / width, 0.0f, 1.0f);
-      slider->value = slider->minValue + (slider->maxValue - slider->minValue) * t;
-    });
-    if (found) break;
-  }
 }
 
 template <class F>
@@ -419,7 +263,7 @@ void SceneRenderer::visitCanvas(Game& game, GameObject& canvasObject, const View
       l.scale = {safeDiv(scale.x, originScale.x), safeDiv(scale.y, originScale.y)};
       l.rotation = node.rotation() - originRotation;
     } else {
-      const Drawn d = drawnTransform(node, game.time().interpolation());
+      const Drawn d = drawn(game, node);
       l.center = {(d.position.x - v.center.x) * unit + static_cast<float>(v.width) / 2,
                   static_cast<float>(v.height) / 2 - (d.position.y - v.center.y) * unit};
       l.scale = scale;
@@ -429,43 +273,6 @@ void SceneRenderer::visitCanvas(Game& game, GameObject& canvasObject, const View
     for (const auto& child : node.children()) walk(*child, dim);
   };
   walk(canvasObject, 1.0f);
-}
-
-GameObject* SceneRenderer::pickUi(Game& game, Vec2 pointerWorld) {
-  const Vec2 px = hasPointerPixels ? pointerPixels : worldToScreen(game, pointerWorld);
-  std::vector<GameObject*> canvases;
-  for (const auto& root : game.roots()) {
-    std::function<void(GameObject&)> find = [&](GameObject& o) {
-      if (!o.activeSelf()) return;
-      if (const Canvas* c = o.get<Canvas>()) {
-        if (c->screenSpace) canvases.push_back(&o);
-        return;
-      }
-      for (const auto& child : o.children()) find(*child);
-    };
-    find(*root);
-  }
-  std::stable_sort(canvases.begin(), canvases.end(), [](GameObject* a, GameObject* b) {
-    return a->get<Canvas>()->sortingOrder < b->get<Canvas>()->sortingOrder;
-  });
-  const View v = view(game);
-  GameObject* top = nullptr;
-  for (GameObject* canvas : canvases) {
-    visitCanvas(game, *canvas, v, [&](GameObject& node, const NodeLayout& l) {
-      Vec2 size;
-      if (const Slider* s = node.get<Slider>()) {
-        size = s->size;
-      } else if (const Button* b = node.get<Button>(); b && b->enabled) {
-        size = b->size;
-      } else {
-        return;
-      }
-      const float hw = std::abs(size.x * l.unit * l.scale.x) / 2;
-      const float hh = std::abs(size.y * l.unit * l.scale.y) / 2;
-      if (std::abs(px.x - l.center.x) <= hw && std::abs(px.y - l.center.y) <= hh) top = &node;
-    });
-  }
-  return top;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -670,7 +477,7 @@ void SceneRenderer::drawSpriteRenderer(Game& game, const WorldItem& item, const 
   const SpriteDef* def = item.sprite;
   GameObject& o = *item.object;
   const auto& sr = static_cast<const SpriteRenderer&>(*item.component);
-  const Drawn d = drawnTransform(o, game.time().interpolation());
+  const Drawn d = drawn(game, o);
   const Vec2 scale = o.lossyScale();
   const bool sized = sr.size.x > 0 && sr.size.y > 0;
   const Vec2 drawSize = sized ? sr.size : def->size;
@@ -716,12 +523,12 @@ void SceneRenderer::drawSpriteRenderer(Game& game, const WorldItem& item, const 
 
 void SceneRenderer::drawParticles(Game& game, ParticleSystem& ps, const View& v) {
   (void)game;
-  auto it = particles_.find(&ps);
-  if (it == particles_.end()) return;
+  const auto& particles = particles_.particles(ps);
+  if (particles.empty()) return;
   const SpriteDef* dot = internalSprite("particle_dot");
   if (!dot) dot = internal_.find("ui_dot");
   if (!dot) return;
-  for (const Particle& p : it->second.particles) {
+  for (const ParticleSimulation::Particle& p : particles) {
     const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
     Color c = ps.startColor;
     c.a *= t < 0.6f ? 1.0f : 1.0f - (t - 0.6f) / 0.4f;
@@ -829,10 +636,9 @@ void SceneRenderer::drawDebug(Game& game, const View& v) {
                       static_cast<float>(v.height) / 2 - (w.y - v.center.y) * v.pixelsPerUnit};
   };
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
-  const float alpha = game.time().interpolation();
   std::function<void(GameObject&)> walk = [&](GameObject& o) {
     if (!o.activeSelf()) return;
-    const Drawn d = drawnTransform(o, alpha);
+    const Drawn d = drawn(game, o);
     const Vec2 scale = o.lossyScale();
     for (const auto& c : o.components()) {
       auto* col = dynamic_cast<Collider2D*>(c.get());

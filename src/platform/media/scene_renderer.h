@@ -28,13 +28,14 @@
 
 #include <functional>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/game.h"
+#include "platform/media/drawn_transform.h"
+#include "platform/media/particle_simulation.h"
+#include "platform/media/pose_tracker.h"
 #include "platform/media/sprite_cache.h"
 #include "platform/media/sprite_library.h"
 #include "platform/media/text_cache.h"
@@ -53,7 +54,7 @@ class SceneRenderer : public FrameRenderer {
   /// the package fonts-dejavu-core; without fonts, labels are not drawn.
   std::string openFonts(const FontPaths& paths = {});
 
-  /// Advances this frame's particles, poses and slider drag, then draws the whole frame
+  /// Advances this frame's particles and poses, then draws the whole frame
   /// (clears the target; the caller presents). With drawing = false it only advances.
   void render(Game& game) override;
   bool drawing = true;
@@ -75,14 +76,6 @@ class SceneRenderer : public FrameRenderer {
   /// The target's size in pixels.
   SDL_Point targetSize() const;
 
-  /// The pointer in target pixels, kept up to date by the window. When hasPointerPixels is
-  /// false the pointer's world position is turned into pixels with the camera.
-  Vec2 pointerPixels;
-  bool hasPointerPixels = false;
-  /// For Game::pointerPicker: the topmost active Slider or enabled Button of a screen-space
-  /// canvas under the pointer, or null.
-  GameObject* pickUi(Game& game, Vec2 pointerWorld);
-
   /// The F3 overlay: frame time, physics steps, object count, collider outlines.
   bool debugOverlay = false;
 
@@ -92,27 +85,6 @@ class SceneRenderer : public FrameRenderer {
   int lastDrawCount() const { return drawCount_; }
 
  private:
-  struct Particle {
-    Vec2 position;
-    Vec2 velocity;
-    float age = 0;
-    float life = 1;
-    float size = 0.1f;
-  };
-  struct ParticleState {
-    std::weak_ptr<Component> owner;
-    std::vector<Particle> particles;
-    float pending = 0;
-    bool wasActive = false;
-    std::minstd_rand rng;
-    long seenFrame = -1;
-  };
-  struct PoseState {
-    std::weak_ptr<Component> owner;
-    int pose = -1;
-    double clock = 0;
-    long seenFrame = -1;
-  };
   struct WorldItem {
     int order = 0;
     float z = 0;
@@ -128,11 +100,12 @@ class SceneRenderer : public FrameRenderer {
     float rotation = 0;
     float dim = 1;
   };
+  /// Where an object is drawn this frame: between physics states for bodies and what they
+  /// carry, with the camera between its steps for what the camera carries.
+  Drawn drawn(const Game& game, const GameObject& o) const;
   void beginFrame(Game& game);
   void collect(Game& game, GameObject& o, bool insideCanvas);
-  void updateParticles(Game& game, ParticleSystem& ps, float dt);
   const SpriteDef* spriteFor(Game& game, GameObject& o, const SpriteRenderer& sr, float dt);
-  void updateSlider(Game& game);
   template <class F>
   void visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit);
 
@@ -156,10 +129,9 @@ class SceneRenderer : public FrameRenderer {
   SpriteLibrary internal_;
   SpriteCache sprites_;
   TextCache text_;
-  std::unordered_map<const Component*, ParticleState> particles_;
-  std::unordered_map<const Component*, PoseState> poses_;
+  ParticleSimulation particles_;
+  PoseTracker poses_;
   std::set<std::string> warned_;
-  std::weak_ptr<Component> dragged_;
   std::vector<WorldItem> items_;
   std::vector<GameObject*> screenCanvases_;
   std::vector<GameObject*> animated_;

@@ -1,0 +1,149 @@
+#include "run/bonus_run.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "run/contract_names.h"
+#include "run/prefs_keys.h"
+#include "run/scene_steps.h"
+
+namespace ms {
+
+namespace {
+
+constexpr float kPauseDim = 0.2f;
+// Where the pause label and the dimmer wait while they are not needed.
+constexpr Vec3 kPauseLabelAway{0, 5000, 0};
+constexpr Vec3 kPauseLabelShown{0, 0, 0};
+constexpr Vec3 kDimmerAway{0, 2000, 0};
+// The runner objects the death sequence removes.
+constexpr std::array<std::string_view, 2> kRunners{names::Runner, names::Runner2};
+
+void setText(const Ref<TextLabel>& label, int value) {
+  if (label) label->text = std::to_string(value);
+}
+
+}  // namespace
+
+// ---- LevelBonusInterface ----
+
+void LevelBonusInterface::describe(Fields& f) {
+  f("soundManager", soundManager);
+  f("audioOver", audioOver);
+  f("textPause", textPause);
+  f("bgBlack", bgBlack);
+  f("deathParticle", deathParticle);
+  f.priv("_deathP", _deathP);
+  f("camera", camera);
+  f("pause", pause);
+  f("scoreText", scoreText);
+  f("keysText", keysText);
+  f("textScoreAll", textScoreAll);
+  f("textScoreBest", textScoreBest);
+  f("textScore", textScore);
+  f("score", score);
+  f("scoreBest", scoreBest);
+  f("scoreAll", scoreAll);
+  f("keys", keys);
+  f.priv("_getKeys", _getKeys);
+  f.priv("_timer", _timer);
+  f("_timerDeath", _timerDeath);  // public, like the level controller's
+  f("speedMoveAll", speedMoveAll);
+  f.priv("_isSplashTimeText", _isSplashTimeText);
+  f.priv("_alphaSplashTime", _alphaSplashTime);
+  f.priv("_alphaOff", _alphaOff);
+  f.priv("_timeLostWin", _timeLostWin);
+  f.priv("_timeLostWinOn", _timeLostWinOn);
+}
+
+void LevelBonusInterface::onStart() {
+  // The run starts running (the scene sets pause false): a pause pressed in the frame the
+  // portal loaded this scene must not leave the clock stopped here.
+  game().setTimeScale(1);
+  const PreferencesStore& prefs = game().prefs();
+  score = prefs.getInt(keys::Score);
+  keys = prefs.getInt(keys::Keys);
+  uiUpdate();
+}
+
+void LevelBonusInterface::onFrame() {
+  const float dt = game().time().delta();
+
+  // Back to the level, _timeLostWin after the death.
+  if (_timeLostWinOn) {
+    _timeLostWin -= dt;
+    if (_timeLostWin <= 0) returnToLevel();
+  }
+
+  // Score clock: one point a second.
+  _timer -= dt;
+  if (_timer <= 0) {
+    ++score;
+    setText(scoreText, score);
+    _timer = 1;
+  }
+
+  // Pause and resume; also while dying (a pause then holds the return back).
+  if (game().input().pressedThisFrame(Key::Escape) && !returning_) togglePause();
+}
+
+void LevelBonusInterface::togglePause() {
+  game().log().write(pause ? "true" : "false");
+  if (pause) {
+    game().setTimeScale(1);
+    pause = false;
+    if (textPause) textPause->setPosition(kPauseLabelAway);
+    if (bgBlack) bgBlack->setLocalPosition(kDimmerAway);
+    return;
+  }
+  game().setTimeScale(0);
+  pause = true;
+  if (textPause) textPause->setPosition(kPauseLabelShown);
+  dimOver(bgBlack.get(), camera.get(), kPauseDim);
+}
+
+void LevelBonusInterface::uiUpdate() {
+  setText(keysText, keys);
+  setText(scoreText, score);
+}
+
+void LevelBonusInterface::lostWin() {
+  // A runner already on its way out counts as gone: no second death in the same frame.
+  GameObject* runner = game().find(names::Runner);
+  if (!runner || runner->removalPending()) return;
+  _deathP = cloneNamedAt(game(), deathParticle, runner->position());
+  playOneShot(game(), soundManager, audioOver);
+  for (std::string_view name : kRunners) {
+    if (GameObject* o = game().find(name)) game().destroy(o);
+  }
+
+  PreferencesStore& prefs = game().prefs();
+  prefs.setInt(keys::Score, score);
+  prefs.setInt(keys::Keys, keys);
+  _timeLostWinOn = true;
+}
+
+void LevelBonusInterface::returnToLevel() {
+  game().prefs().setInt(keys::levelname, 1);
+  game().loadScene(kReturnScene);
+  returning_ = true;
+}
+
+// ---- PortalOut ----
+
+void PortalOut::onTriggerExit(Collider2D&) {
+  auto* bonus = findBehaviour<LevelBonusInterface>(game(), names::LevelInterface);
+  if (!bonus) {
+    // A bonus scene without its controller has nothing to carry back; the way out still works.
+    game().prefs().setInt(keys::levelname, 1);
+    game().loadScene(kReturnScene);
+    return;
+  }
+  PreferencesStore& prefs = game().prefs();
+  prefs.setInt(keys::Score, bonus->score);
+  prefs.setInt(keys::Keys, bonus->keys);
+  bonus->returnToLevel();
+}
+
+}  // namespace ms
