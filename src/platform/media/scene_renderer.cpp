@@ -411,13 +411,14 @@ void SceneRenderer::drawWorldItem(Game& game, const WorldItem& item, const View&
 void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, float sy,
                                float rotation, Color tint) {
   if (tint.a <= 0.002f || std::abs(sx) < 1e-4f || std::abs(sy) < 1e-4f) return;
-  const SpriteTexture* tex = sprites_.get(def, std::abs(sx), std::abs(sy));
-  if (!tex) return;
-  const SpriteBounds& b = tex->bounds;
+  const SpriteBounds& b = def.bounds;
   const float w = b.width() * std::abs(sx);
   const float h = b.height() * std::abs(sy);
   const float left = origin.x + (sx < 0 ? b.maxX * sx : b.minX * sx);
   const float top = origin.y - (sy < 0 ? b.minY * sy : b.maxY * sy);
+  if (!inView(left, top, w, h, origin, rotation)) return;
+  const SpriteTexture* tex = sprites_.get(def, std::abs(sx), std::abs(sy));
+  if (!tex) return;
   int flip = SDL_FLIP_NONE;
   if (sx < 0) flip |= SDL_FLIP_HORIZONTAL;
   if (sy < 0) flip |= SDL_FLIP_VERTICAL;
@@ -438,6 +439,10 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
       if (std::abs(dst.w - tex->width) <= 1 && std::abs(dst.h - tex->height) <= 1) {
         dst.w = tex->width;
         dst.h = tex->height;
+        if (tex->hasCover && flip == SDL_FLIP_NONE) {
+          copyCovered(*tex, dst, tint);
+          return;
+        }
       } else {
         copyStretchedClipped(*tex, dst, flip);
         return;
@@ -480,6 +485,37 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
   }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(target_, tex->texture, vertices, 4, indices, 6);
+}
+
+bool SceneRenderer::inView(float left, float top, float w, float h, Vec2 origin,
+                           float rotation) const {
+  float x0 = left, y0 = top, x1 = left + w, y1 = top + h;
+  if (std::abs(wrapDegrees(rotation)) >= 0.01f) {
+    // A turned sprite stays within the circle through its farthest corner.
+    const float rx = std::max(std::abs(x0 - origin.x), std::abs(x1 - origin.x));
+    const float ry = std::max(std::abs(y0 - origin.y), std::abs(y1 - origin.y));
+    const float r = std::sqrt(rx * rx + ry * ry);
+    x0 = origin.x - r, x1 = origin.x + r, y0 = origin.y - r, y1 = origin.y + r;
+  }
+  // A pixel of margin for rounding.
+  return x1 >= -1 && y1 >= -1 && x0 <= static_cast<float>(frameSize_.x) + 1 &&
+         y0 <= static_cast<float>(frameSize_.y) + 1;
+}
+
+void SceneRenderer::copyCovered(const SpriteTexture& tex, const SDL_Rect& dst, Color tint) {
+  const bool solidAllowed = tint.a >= 0.999f && tex.blend == SDL_BLENDMODE_BLEND;
+  SDL_BlendMode current = tex.blend;
+  for (const CoverRun& run : tex.cover) {
+    const SDL_Rect out{dst.x + run.rect.x, dst.y + run.rect.y, run.rect.w, run.rect.h};
+    if (out.x >= frameSize_.x || out.y >= frameSize_.y || out.x + out.w <= 0 ||
+        out.y + out.h <= 0) {
+      continue;
+    }
+    const SDL_BlendMode mode = run.solid && solidAllowed ? SDL_BLENDMODE_NONE : tex.blend;
+    if (mode != current) SDL_SetTextureBlendMode(tex.texture, current = mode);
+    SDL_RenderCopy(target_, tex.texture, &run.rect, &out);
+  }
+  if (current != tex.blend) SDL_SetTextureBlendMode(tex.texture, tex.blend);
 }
 
 void SceneRenderer::copyStretchedClipped(const SpriteTexture& tex, const SDL_Rect& dst, int flip) {

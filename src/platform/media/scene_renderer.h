@@ -121,6 +121,10 @@ class SceneRenderer : public FrameRenderer {
   void drawWorldItem(Game& game, const WorldItem& item, const View& v);
   void drawSprite(const SpriteDef& def, Vec2 origin, float sx, float sy, float rotation,
                   Color tint);
+  /// Whether a sprite drawn over this box of target pixels (turned about origin) can show.
+  bool inView(float left, float top, float w, float h, Vec2 origin, float rotation) const;
+  /// Copies a texture unscaled by the parts of it that show.
+  void copyCovered(const SpriteTexture& tex, const SDL_Rect& dst, Color tint);
   void copyStretchedClipped(const SpriteTexture& tex, const SDL_Rect& dst, int flip);
   void drawSliced(const SpriteDef& def, Vec2 center, Vec2 sizePx, float unitPx, float rotation,
                   Color tint);
