@@ -127,16 +127,11 @@ Vec2 SceneRenderer::drawnPosition(const Game& game, const GameObject& object) co
 
 Drawn SceneRenderer::drawn(const Game& game, const GameObject& o) const {
   Drawn d = drawnTransform(o, game.time().interpolation());
-  if (!cameraObject_ || cameraObject_ != game.mainCamera()) return d;
   // What the camera carries (without a body of its own on the way) moves with the camera as
   // it is drawn between its steps, so layers fitted to the view stay on it.
-  for (const GameObject* a = &o; a; a = a->parent()) {
-    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body != kNoBody) return d;
-    if (a == cameraObject_) {
-      const float back = 1.0f - game.time().interpolation();
-      d.position = d.position + (cameraPrevious_ - cameraCurrent_) * back;
-      return d;
-    }
+  if (carriedByCamera(game, o)) {
+    const float back = 1.0f - game.time().interpolation();
+    d.position = d.position + (cameraPrevious_ - cameraCurrent_) * back;
   }
   return d;
 }
@@ -372,17 +367,23 @@ void SceneRenderer::render(Game& game) {
   const View v = view(game);
   Color bg{0, 0, 0, 1};
   if (const GameObject* cam = game.mainCamera()) bg = cam->get<Camera>()->background;
-  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-  SDL_RenderClear(target_);
-
+  std::size_t first = 0;  // the first world item not in the backdrop
   if (game.mainCamera()) {
     std::stable_sort(items_.begin(), items_.end(), [](const WorldItem& a, const WorldItem& b) {
       if (a.order != b.order) return a.order < b.order;
       if (a.z != b.z) return a.z > b.z;
       return a.sequence < b.sequence;
     });
-    for (const WorldItem& item : items_) drawWorldItem(game, item, v);
+    if (sprites_.software() && backdrop) first = drawBackdrop(game, v, bg);
+  }
+  backdropItems_ = first;
+  if (first == 0) {
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+    SDL_RenderClear(target_);
+  }
+  if (game.mainCamera()) {
+    for (std::size_t i = first; i < items_.size(); ++i) drawWorldItem(game, items_[i], v);
   }
   std::stable_sort(screenCanvases_.begin(), screenCanvases_.end(),
                    [](GameObject* a, GameObject* b) {
@@ -393,8 +394,60 @@ void SceneRenderer::render(Game& game) {
                 [&](GameObject& node, const NodeLayout& l) { drawNode(game, node, l); });
   }
   if (debugOverlay) drawDebug(game, v);
+  backdrop_.endFrame(game.time().frame());
   sprites_.endFrame();
   text_.endFrame();
+}
+
+std::size_t SceneRenderer::drawBackdrop(Game& game, const View& v, Color clear) {
+  // The leading sprites that the camera carries and that keep their look in the view.
+  std::vector<BackdropCache::Layer>& layers = backdropLayers_;
+  layers.clear();
+  for (const WorldItem& item : items_) {
+    const auto* sr = dynamic_cast<const SpriteRenderer*>(item.component);
+    if (!sr || !carriedByCamera(game, *item.object)) break;
+    const Drawn d = drawn(game, *item.object);
+    const Vec2 scale = item.object->lossyScale();
+    // Placement in the view to a sixteenth of a pixel.
+    auto sixteenths = [](float px) { return std::round(px * 16.0f); };
+    BackdropCache::Layer layer;
+    layer.component = sr;
+    layer.state = {sixteenths((d.position.x - v.center.x) * v.pixelsPerUnit),
+                   sixteenths((d.position.y - v.center.y) * v.pixelsPerUnit),
+                   d.rotation,
+                   scale.x,
+                   scale.y,
+                   sr->size.x,
+                   sr->size.y,
+                   sr->color.r,
+                   sr->color.g,
+                   sr->color.b,
+                   sr->color.a,
+                   static_cast<float>(sr->tiled) + 2.0f * static_cast<float>(sr->fitView) +
+                       4.0f * static_cast<float>(sr->flipX),
+                   v.pixelsPerUnit};
+    layer.sprite = item.sprite;  // a pose may change it
+    if (!backdrop_.settled(layer, game.time().frame())) break;
+    layers.push_back(layer);
+  }
+  if (layers.empty()) return 0;
+  const SDL_Point size{v.width, v.height};
+  if (!backdrop_.holds(layers, size, clear)) {
+    if (!backdrop_.begin(target_, layers, size, clear)) return 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) drawWorldItem(game, items_[i], v);
+    backdrop_.end(target_);
+  }
+  backdrop_.draw(target_);
+  return layers.size();
+}
+
+bool SceneRenderer::carriedByCamera(const Game& game, const GameObject& o) const {
+  if (!cameraObject_ || cameraObject_ != game.mainCamera()) return false;
+  for (const GameObject* a = &o; a; a = a->parent()) {
+    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body != kNoBody) return false;
+    if (a == cameraObject_) return true;
+  }
+  return false;
 }
 
 void SceneRenderer::drawWorldItem(Game& game, const WorldItem& item, const View& v) {
