@@ -14,8 +14,6 @@ std::string Presentation::makeRenderer(Game& game, SDL_Renderer* target) {
   renderer_ = std::make_unique<SceneRenderer>(target, sprites_);
   if (std::string e = renderer_->openFonts(); !e.empty()) game.log().write(e);
   game.setRenderer(renderer_.get());
-  SceneRenderer* r = renderer_.get();
-  game.pointerPicker = [r, &game](Vec2 world) { return r->pickUi(game, world); };
   return {};
 }
 
@@ -40,6 +38,7 @@ std::string Presentation::openWindow(Game& game, int w, int h, bool fullscreen,
     if (suspended) game.prefs().save();
   };
   game.urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+  game.fullscreenToggle = [win] { win->setFullscreen(!win->fullscreen()); };
   return {};
 }
 

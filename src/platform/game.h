@@ -23,6 +23,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/registry.h"
+#include "platform/screen_ui.h"
 #include "platform/services.h"
 
 namespace ms {
@@ -74,6 +75,8 @@ class Game {
   void openUrl(const std::string& url);
   /// Set by the window: opens URLs for real.
   std::function<void(const std::string&)> urlOpener;
+  /// Set by the window: switches between fullscreen and a window (empty headless).
+  std::function<void()> fullscreenToggle;
 
   // ---- project data ----
   /// Reads scenes/list.json (scene list and layer table), the templates and the asset names.
@@ -137,8 +140,10 @@ class Game {
   /// Runs start steps that are due (also called by frame()).
   void runPendingStarts();
 
-  /// Where the pointer events go (the window's UI picks screen-space widgets first).
-  std::function<GameObject*(Vec2 pointerWorld)> pointerPicker;
+  /// Screen-space widgets: layout, hit test and slider dragging (screen_ui.h). The pointer
+  /// step asks it first, then the physics colliders.
+  ScreenUi& screenUi() { return screenUi_; }
+  const ScreenUi& screenUi() const { return screenUi_; }
 
   /// Makes the bodies of new objects and moves those of moved ones (done before each step).
   void syncPhysics() { bridge_.sync(); }
@@ -209,6 +214,7 @@ class Game {
   };
   std::vector<Delayed> delayed_;
   ObjectRef pointerOver_;
+  ScreenUi screenUi_;
   std::size_t objectCount_ = 0;
   std::uint64_t lastObjectId_ = 0;
 };
