@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -74,9 +77,8 @@ struct RunResult {
   std::string output;
 };
 
-// env: a prefix such as "env -u DISPLAY" or "SDL_VIDEODRIVER=offscreen".
-RunResult runBinary(const std::string& args, const std::string& env = "") {
-  const std::string cmd = env + " " + std::string(MS_BINARY) + " " + args + " 2>&1";
+RunResult runCommand(const std::string& command) {
+  const std::string cmd = command + " 2>&1";
   RunResult r;
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return r;
@@ -85,6 +87,11 @@ RunResult runBinary(const std::string& args, const std::string& env = "") {
   const int status = pclose(pipe);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// env: a prefix such as "env -u DISPLAY" or "SDL_VIDEODRIVER=offscreen".
+RunResult runBinary(const std::string& args, const std::string& env = "") {
+  return runCommand(env + " " + std::string(MS_BINARY) + " " + args);
 }
 
 std::string readAll(const fs::path& p) {
@@ -314,6 +321,57 @@ TEST_F(Binary, InAWindowSecondsAreSecondsOfPlay) {
   EXPECT_GE(j["time"].get<double>(), 2.0 - 1e-6);
   EXPECT_LT(j["time"].get<double>(), 2.0 + 1.0 / 3.0);
 }
+
+// ---- the scripts ----
+
+// Every cmake configure line of scripts/: its build folder and the rest of the line.
+std::map<std::string, std::set<std::string>> configurationsByFolder() {
+  std::map<std::string, std::set<std::string>> out;
+  for (const auto& entry : fs::directory_iterator(fs::path(MS_SOURCE_DIR) / "scripts")) {
+    std::string text = readAll(entry.path());
+    for (auto at = text.find("\\\n"); at != std::string::npos; at = text.find("\\\n", at)) {
+      text.erase(at, 2);  // continuation lines
+    }
+    std::istringstream lines(text);
+    static const std::regex kConfigure(R"((.*)cmake -S \. -B (\S+) (.*))");
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+      if (std::regex_match(line, m, kConfigure)) out[m[2]].insert(m[1].str() + m[3].str());
+    }
+  }
+  return out;
+}
+
+TEST(Scripts, EachBuildFolderHasOneConfiguration) {
+  // Two configurations sharing a folder rebuild everything whenever one runs after the other.
+  const auto folders = configurationsByFolder();
+  ASSERT_TRUE(folders.count("build")) << "scripts/build makes build/mainspring";
+  for (const auto& [folder, configurations] : folders) {
+    EXPECT_EQ(configurations.size(), 1u) << folder << " is configured in several ways";
+  }
+}
+
+struct FuzzArgs {
+  const char* name;
+  const char* args;
+  const char* message;
+};
+
+class FuzzScriptArguments : public ::testing::TestWithParam<FuzzArgs> {};
+
+TEST_P(FuzzScriptArguments, AreCheckedBeforeAnythingIsBuilt) {
+  const RunResult r = runCommand(std::string(MS_SOURCE_DIR) + "/scripts/fuzz " + GetParam().args);
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FuzzScriptArguments,
+    ::testing::Values(FuzzArgs{"notANumber", "--seconds abc", "--seconds abc: expected"},
+                      FuzzArgs{"zero", "--seconds 0", "--seconds 0: expected"},
+                      FuzzArgs{"missing", "--seconds", "--seconds needs a number"},
+                      FuzzArgs{"unknown", "--minutes 3", "unknown argument --minutes"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ms

@@ -537,5 +537,44 @@ TEST(Smoothness, MovingBodyStepsEvenlyOnScreenAt60And120Hz) {
   }
 }
 
+TEST(Smoothness, LayersTheCameraCarriesCoverTheViewBetweenItsSteps) {
+  // The camera eases after a runner in its frame tick and is drawn between its physics steps;
+  // a sky fitted to the view and carried by the camera must move with it, or the view's
+  // edge shows the clear colour in frames drawn between two steps.
+  for (float dt : {1.0f / 60, 1.0f / 90, 1.0f / 144}) {
+    Game game{GameConfig{}};
+    game.registry().add<Follow>("Follow");
+    SpriteLibrary lib;
+    ASSERT_EQ(lib.loadText(kSprites, "test sprites"), "");
+    ASSERT_EQ(lib.finish(), "");
+    SoftwareFrame frame(320, 180);
+    SceneRenderer renderer(frame.renderer(), lib);
+    GameObject* cam = game.createObject("Main Camera");
+    cam->add<Camera>().background = {0, 0, 0, 1};
+    GameObject* sky = game.createObject("Sky", cam);
+    SpriteRenderer& sr = sky->add<SpriteRenderer>();
+    sr.sprite.name = "white";
+    sr.fitView = true;
+    GameObject* runner = game.createObject("runner");
+    Rigidbody2D& rb = runner->add<Rigidbody2D>();
+    runner->add<BoxCollider2D>();
+    rb.setGravityScale(0);
+    cam->add<Follow>().target = runner;
+    game.setRenderer(&renderer);
+    int darkFrames = 0;
+    for (int i = 0; i < 90; ++i) {
+      rb.setVelocity({30, 0});
+      game.input().beginFrame();
+      game.frame(dt);
+      bool dark = false;
+      for (int x : {0, 1, 2, 317, 318, 319}) {
+        for (int y : {0, 90, 179}) dark |= rgb(frame.pixel(x, y)).r < 250;
+      }
+      darkFrames += dark ? 1 : 0;
+    }
+    EXPECT_EQ(darkFrames, 0) << "dt " << dt;
+  }
+}
+
 }  // namespace
 }  // namespace ms

@@ -202,9 +202,14 @@ TEST(Level1LaterPool, AboveTwelveHundredTheTrackComesFromTheLaterPool) {
       runLevel1(30, {"--autoplay", "--seed", "5", "--pref", "levelname=1", "--pref", "Score=1500"});
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_FALSE(run.died());
-  const std::set<std::string> later{"Tile_Medium_1", "Tile_Medium_2", "Tile_Medium_3",
-                                    "Tile_Light_4",  "Tile_Medium_5", "Tile_Medium_6",
-                                    "Tile_Medium_7", "Tile_Light_8",  "Tile_Light_9"};
+  // The later pool's slots, and the blocks the scene puts in them.
+  std::set<std::string> later;
+  for (const char* slot : {"blockB_1", "blockB_2", "blockB_3", "blockA_4", "blockB_5", "blockB_6",
+                           "blockB_7", "blockA_8", "blockA_9"}) {
+    const json block = run.controller(slot);
+    ASSERT_TRUE(block.is_string()) << slot;
+    later.insert(block.get<std::string>());
+  }
   int chained = 0;
   for (const json& o : run.dump["objects"]) {
     const std::string n = o["name"];

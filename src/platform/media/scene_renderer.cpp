@@ -122,7 +122,23 @@ Vec2 SceneRenderer::screenToWorld(const Game& game, Vec2 pixels) const {
 }
 
 Vec2 SceneRenderer::drawnPosition(const Game& game, const GameObject& object) const {
-  return drawnTransform(object, game.time().interpolation()).position;
+  return drawn(game, object).position;
+}
+
+Drawn SceneRenderer::drawn(const Game& game, const GameObject& o) const {
+  Drawn d = drawnTransform(o, game.time().interpolation());
+  if (!cameraObject_ || cameraObject_ != game.mainCamera()) return d;
+  // What the camera carries (without a body of its own on the way) moves with the camera as
+  // it is drawn between its steps, so layers fitted to the view stay on it.
+  for (const GameObject* a = &o; a; a = a->parent()) {
+    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body != kNoBody) return d;
+    if (a == cameraObject_) {
+      const float back = 1.0f - game.time().interpolation();
+      d.position = d.position + (cameraPrevious_ - cameraCurrent_) * back;
+      return d;
+    }
+  }
+  return d;
 }
 
 void SceneRenderer::warnOnce(Game& game, const std::string& what) {
@@ -287,7 +303,7 @@ void SceneRenderer::visitCanvas(Game& game, GameObject& canvasObject, const View
       l.scale = {safeDiv(scale.x, originScale.x), safeDiv(scale.y, originScale.y)};
       l.rotation = node.rotation() - originRotation;
     } else {
-      const Drawn d = drawnTransform(node, game.time().interpolation());
+      const Drawn d = drawn(game, node);
       l.center = {(d.position.x - v.center.x) * unit + static_cast<float>(v.width) / 2,
                   static_cast<float>(v.height) / 2 - (d.position.y - v.center.y) * unit};
       l.scale = scale;
@@ -538,7 +554,7 @@ void SceneRenderer::drawSpriteRenderer(Game& game, const WorldItem& item, const 
   const SpriteDef* def = item.sprite;
   GameObject& o = *item.object;
   const auto& sr = static_cast<const SpriteRenderer&>(*item.component);
-  const Drawn d = drawnTransform(o, game.time().interpolation());
+  const Drawn d = drawn(game, o);
   const Vec2 scale = o.lossyScale();
   const bool sized = sr.size.x > 0 && sr.size.y > 0;
   const Vec2 drawSize = sized ? sr.size : def->size;
@@ -697,10 +713,9 @@ void SceneRenderer::drawDebug(Game& game, const View& v) {
                       static_cast<float>(v.height) / 2 - (w.y - v.center.y) * v.pixelsPerUnit};
   };
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
-  const float alpha = game.time().interpolation();
   std::function<void(GameObject&)> walk = [&](GameObject& o) {
     if (!o.activeSelf()) return;
-    const Drawn d = drawnTransform(o, alpha);
+    const Drawn d = drawn(game, o);
     const Vec2 scale = o.lossyScale();
     for (const auto& c : o.components()) {
       auto* col = dynamic_cast<Collider2D*>(c.get());

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/game.h"
+#include "platform/media/drawn_transform.h"
 #include "platform/media/particle_simulation.h"
 #include "platform/media/pose_tracker.h"
 #include "platform/media/sprite_cache.h"
@@ -107,6 +108,9 @@ class SceneRenderer : public FrameRenderer {
     float rotation = 0;
     float dim = 1;
   };
+  /// Where an object is drawn this frame: between physics states for bodies and what they
+  /// carry, with the camera between its steps for what the camera carries.
+  Drawn drawn(const Game& game, const GameObject& o) const;
   void beginFrame(Game& game);
   void collect(Game& game, GameObject& o, bool insideCanvas);
   const SpriteDef* spriteFor(Game& game, GameObject& o, const SpriteRenderer& sr, float dt);
