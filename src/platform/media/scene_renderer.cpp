@@ -131,7 +131,7 @@ Drawn SceneRenderer::drawn(const Game& game, const GameObject& o) const {
   // What the camera carries (without a body of its own on the way) moves with the camera as
   // it is drawn between its steps, so layers fitted to the view stay on it.
   for (const GameObject* a = &o; a; a = a->parent()) {
-    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body != kNoBody) return d;
+    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body() != kNoBody) return d;
     if (a == cameraObject_) {
       const float back = 1.0f - game.time().interpolation();
       d.position = d.position + (cameraPrevious_ - cameraCurrent_) * back;
