@@ -1,6 +1,7 @@
 #include "app/registry.h"
 
 #include "app/peer_workload.h"
+#include "audio/register.h"
 #include "menus/register.h"
 #include "run/register.h"
 #include "runner/register.h"
@@ -16,6 +17,7 @@ void registerGameBehaviours(Registry& registry) {
   registerTrackBehaviours(registry);
   registerSceneryBehaviours(registry);
   registerServicesBehaviours(registry);
+  registerAudioBehaviours(registry);
   registerMenuBehaviours(registry);
   registerPeerWorkload(registry);
 }

@@ -177,7 +177,9 @@ class Slider : public Component {
   Vec2 size{600, 60};
 };
 
-/// An audio player: one clip at a volume, once or looping.
+/// An audio player: one clip at a volume, once or looping. With playOnStart it starts by
+/// itself when its object enters the scene (a clone at once). Removing the player or its object
+/// (a scene load included) stops its voice.
 class AudioSource : public Component {
  public:
   void describe(Fields& f) override;

@@ -35,9 +35,10 @@ struct EnumField {
 };
 
 /// A pointer to one field of any supported type.
-using FieldRef = std::variant<int*, float*, bool*, std::string*, Vec2*, Vec3*, Color*, LayerMask*,
-                              SpriteName*, ClipName*, EnumField, ObjectRef*, TemplateRef*, AnyRef*,
-                              std::vector<TemplateRef>*, std::vector<ObjectRef>*>;
+using FieldRef =
+    std::variant<int*, float*, bool*, std::string*, Vec2*, Vec3*, Color*, LayerMask*, SpriteName*,
+                 ClipName*, EnumField, ObjectRef*, TemplateRef*, AnyRef*, std::vector<TemplateRef>*,
+                 std::vector<ObjectRef>*, std::vector<ClipName>*>;
 
 /// The visitor that describe() feeds.
 class Fields {

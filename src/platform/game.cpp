@@ -240,6 +240,10 @@ void Game::runCreation(GameObject& root) {
     // Copy: a creation step may add components.
     auto components = o->components_;
     for (const auto& c : components) {
+      if (auto* player = dynamic_cast<AudioSource*>(c.get());
+          player && player->playOnStart && player->voice < 0) {
+        player->play();
+      }
       if (Behaviour* b = asBehaviour(c.get()); b && !b->removed_ && !b->created_) {
         b->created_ = true;
         b->onCreate();
@@ -516,7 +520,11 @@ void Game::removeNow(GameObject* root) {
     bridge_.destroyBodies(*o);
     index_.removeName(o);
     index_.removeTag(o);
-    for (const auto& c : o->components_) c->removed_ = true;
+    for (const auto& c : o->components_) {
+      c->removed_ = true;
+      // A removed player falls silent: its voice would otherwise play on to the clip's end.
+      if (auto* player = dynamic_cast<AudioSource*>(c.get())) player->stop();
+    }
     o->inScene_ = false;
     --objectCount_;
   }

@@ -191,6 +191,18 @@ class SceneBuilder {
       }
       return;
     }
+    if (auto** clips = std::get_if<std::vector<ClipName>*>(&field)) {
+      if (!v.is_array()) fail(at, "expected a list of clip names");
+      (*clips)->clear();
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        const std::string item = at + "/" + std::to_string(i);
+        if (!v[i].is_string()) fail(item, "expected a clip name");
+        const std::string name = v[i].get<std::string>();
+        if (!game_.hasClip(name)) fail(item, "no sound clip named \"" + name + "\"");
+        (*clips)->push_back(ClipName{name});
+      }
+      return;
+    }
     if (!readPlainValue(field, v, game_.layers(), error)) fail(at, error);
     if (auto** s = std::get_if<SpriteName*>(&field); s && !(*s)->name.empty()) {
       if (!game_.hasSprite((*s)->name)) fail(at, "no sprite named \"" + (*s)->name + "\"");

@@ -167,6 +167,11 @@ json fieldToJson(const FieldRef& field, const std::vector<std::string>& layers) 
           },
           [](SpriteName* p) -> json { return p->name; },
           [](ClipName* p) -> json { return p->name; },
+          [](std::vector<ClipName>* p) -> json {
+            json out = json::array();
+            for (const ClipName& c : *p) out.push_back(c.name);
+            return out;
+          },
           [](EnumField e) -> json {
             const int i = *e.value;
             return i >= 0 && i < static_cast<int>(e.names->size()) ? json((*e.names)[i]) : json(i);

@@ -11,6 +11,7 @@ namespace ms {
 namespace {
 constexpr int kRate = 44100;
 constexpr int kMaxChannels = 64;
+constexpr int kStopFadeMs = 8;
 
 int mixVolume(float v) {
   return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -153,7 +154,8 @@ int MixerAudio::play(const std::string& clip, float volume, bool loop) {
 void MixerAudio::stop(int voice) {
   const int ch = channelOf(voice);
   if (ch >= 0) {
-    Mix_HaltChannel(ch);
+    // A few milliseconds of fade: a wave cut mid-cycle clicks.
+    if (suspended_ || Mix_FadeOutChannel(ch, kStopFadeMs) == 0) Mix_HaltChannel(ch);
     channelVoice_[static_cast<std::size_t>(ch)] = -1;
   }
 }
