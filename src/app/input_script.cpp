@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "platform/game.h"
@@ -79,6 +80,15 @@ constexpr ActionSyntax kActions[] = {
      [](const Args& args, ScriptAction& a) { return objectName(args, a, "hover"); }},
     {"click", ScriptAction::Kind::Click,
      [](const Args& args, ScriptAction& a) { return objectName(args, a, "click"); }},
+    {"drag", ScriptAction::Kind::Drag,
+     [](const Args& args, ScriptAction& a) {
+       double value = 0;
+       if (args.size() < 2 || !parseNumber(args.back(), value)) {
+         return std::string("drag takes a slider name and a value");
+       }
+       a.value = static_cast<float>(value);
+       return objectName(Args(args.begin(), args.end() - 1), a, "drag");
+     }},
     {"quit", ScriptAction::Kind::Quit,
      [](const Args& args, ScriptAction&) {
        return args.empty() ? std::string() : std::string("quit takes nothing");
@@ -131,6 +141,14 @@ bool ScriptPlayer::pointAt(Game& game, const ScriptAction& a) {
     error_ = why.str();
     return false;
   }
+  // A screen-space widget is pointed at through the screen layout; a world object at the
+  // centre of its collider.
+  const std::optional<float> sliderValue =
+      a.kind == ScriptAction::Kind::Drag ? std::optional<float>(a.value) : std::nullopt;
+  if (const std::optional<Vec2> widget = game.screenUi().widgetPoint(game, *o, sliderValue)) {
+    game.input().setPointer(*widget);
+    return true;
+  }
   const Collider2D* c = o->get<Collider2D>();
   const Vec3 p = o->position();
   game.input().setPointer(c ? c->worldCenter() : Vec2{p.x, p.y});
@@ -162,6 +180,7 @@ ScriptPlayer::Step ScriptPlayer::apply(Game& game, double frameStart) {
         if (!pointAt(game, a)) return Step::Failed;
         break;
       case ScriptAction::Kind::Click:
+      case ScriptAction::Kind::Drag:
         if (!pointAt(game, a)) return Step::Failed;
         input.keyDown(Key::Mouse0);
         releaseNext_.push_back(Key::Mouse0);

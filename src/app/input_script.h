@@ -4,8 +4,11 @@
 //   press space|mouse   down for one frame      down space|mouse / up space|mouse
 //   key escape|r|space  a key pressed for one frame
 //   pointer X Y         pointer to a world position
-//   hover NAME          pointer to the centre of the named object's collider
+//   hover NAME          pointer to the centre of the named object: a screen-space widget's
+//                       box, or a world object's collider
 //   click NAME          hover, then mouse button 0 pressed there
+//   drag NAME VALUE     pointer to the point of the named slider's track that stands for
+//                       VALUE, mouse button 0 pressed there (the slider takes the value)
 //   quit                ends the run
 // '#' starts a comment. A malformed line is an error naming the file, line and reason. The name
 // of hover and click is looked up when the action happens, among every object active or not: if
@@ -21,11 +24,12 @@ namespace ms {
 class Game;
 
 struct ScriptAction {
-  enum class Kind { Press, Down, Up, Pointer, Hover, Click, Quit };
+  enum class Kind { Press, Down, Up, Pointer, Hover, Click, Drag, Quit };
   double time = 0;
   Kind kind = Kind::Press;
   Key key = Key::Space;
   Vec2 point;
+  float value = 0;  ///< drag: the slider value
   std::string name;
   int line = 0;
 };

@@ -14,8 +14,6 @@ std::string Presentation::makeRenderer(Game& game, SDL_Renderer* target) {
   renderer_ = std::make_unique<SceneRenderer>(target, sprites_);
   if (std::string e = renderer_->openFonts(); !e.empty()) game.log().write(e);
   game.setRenderer(renderer_.get());
-  SceneRenderer* r = renderer_.get();
-  game.pointerPicker = [r, &game](Vec2 world) { return r->pickUi(game, world); };
   return {};
 }
 

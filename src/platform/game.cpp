@@ -422,7 +422,8 @@ void Game::deliverTriggers() {
 
 void Game::pointerEvents() {
   if (!input_.hasPointer()) return;
-  GameObject* over = pointerPicker ? pointerPicker(input_.pointer()) : nullptr;
+  screenUi_.dragSliders(*this);
+  GameObject* over = screenUi_.pick(*this, input_.pointer());
   if (!over) {
     std::vector<std::uintptr_t> hits;
     physics().queryPoint(input_.pointer(), hits);

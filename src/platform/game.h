@@ -23,6 +23,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/registry.h"
+#include "platform/screen_ui.h"
 #include "platform/services.h"
 
 namespace ms {
@@ -153,8 +154,6 @@ class Game {
   void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
   /// Set by the window: opens URLs for real.
   std::function<void(const std::string&)> urlOpener;
-  /// Where the pointer events go (the window's UI picks screen-space widgets first).
-  std::function<GameObject*(Vec2 pointerWorld)> pointerPicker;
 
   /// Reads scenes/list.json (scene list and layer table), the templates and the asset names.
   /// Returns an error message naming the file and JSON path, or "" on success.
@@ -169,6 +168,10 @@ class Game {
   void frame(float dt);
   /// Runs start steps that are due (also called by frame()).
   void runPendingStarts();
+  /// Screen-space widgets: layout, hit test and slider dragging (screen_ui.h). The pointer
+  /// step asks it first, then the physics colliders.
+  ScreenUi& screenUi() { return screenUi_; }
+  const ScreenUi& screenUi() const { return screenUi_; }
   /// Makes the bodies of new objects and moves those of moved ones (done before each step).
   void syncPhysics() { bridge_.sync(); }
 
@@ -237,6 +240,7 @@ class Game {
   };
   std::vector<Delayed> delayed_;
   ObjectRef pointerOver_;
+  ScreenUi screenUi_;
   std::size_t objectCount_ = 0;
   std::uint64_t lastObjectId_ = 0;
 };

@@ -371,8 +371,11 @@ TEST_F(RenderTest, CanvasChildrenScaleWithTheScreenFromTheirAnchor) {
   }
 }
 
-TEST_F(RenderTest, PickerFindsTheTopmostLiveWidget) {
+// The engine's hit test (screen_ui.h) lays widgets out where this renderer draws them: the
+// pixels below are the renderer's own, turned into world positions by its camera.
+TEST_F(RenderTest, PickerFindsTheTopmostLiveWidgetWhereItIsDrawn) {
   camera();
+  game.screenUi().screenSize = {320, 180};  // the renderer's target
   GameObject* cv = canvas(Center);
   GameObject* below = node(cv, 0, 0);
   below->add<Button>().size = {400, 200};
@@ -385,7 +388,7 @@ TEST_F(RenderTest, PickerFindsTheTopmostLiveWidget) {
   auto pickAt = [&](float refX, float refY) {
     // Reference pixels from the centre to screen pixels (320 / 1920), then to the world.
     const Vec2 px{160 + refX / 6, 90 - refY / 6};
-    return renderer->pickUi(game, renderer->screenToWorld(game, px));
+    return game.screenUi().pick(game, renderer->screenToWorld(game, px));
   };
   EXPECT_EQ(pickAt(-150, 0), below);
   EXPECT_EQ(pickAt(50, 0), above);
@@ -394,21 +397,17 @@ TEST_F(RenderTest, PickerFindsTheTopmostLiveWidget) {
   EXPECT_EQ(pickAt(0, 400), nullptr);
   above->setActive(false);
   EXPECT_EQ(pickAt(50, 0), below);
-  // The window's pixel position wins over the world pointer when given.
-  renderer->pointerPixels = {160 + 250 / 6.0f, 90 + 400 / 6.0f};
-  renderer->hasPointerPixels = true;
-  EXPECT_EQ(renderer->pickUi(game, {100, 100}), slider);
 }
 
 TEST_F(RenderTest, DraggingASliderMovesItsValueWithinItsRange) {
   camera();
+  game.screenUi().screenSize = {320, 180};
   GameObject* s = node(canvas(Center), 0, 0);
   Slider& slider = s->add<Slider>();
   slider.minValue = 2;
   slider.maxValue = 4;
   slider.size = {600, 60};  // 100 x 10 screen pixels
   game.setRenderer(renderer.get());
-  game.pointerPicker = [&](Vec2 w) { return renderer->pickUi(game, w); };
   auto pointer = [&](float px) {
     game.input().setPointer(renderer->screenToWorld(game, {px, 90}));
   };

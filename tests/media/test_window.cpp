@@ -82,7 +82,9 @@ TEST_F(WindowTest, MouseAndTouchActAsButtonZeroAtTheirWorldPosition) {
   EXPECT_TRUE(game.input().pressedThisFrame(Key::Mouse0));
   EXPECT_NEAR(game.input().pointer().x, 6, 1e-3f);
   EXPECT_NEAR(game.input().pointer().y, 3, 1e-3f);
-  EXPECT_TRUE(scene->hasPointerPixels);
+  // Widgets are hit on the window's drawable pixels.
+  EXPECT_FLOAT_EQ(game.screenUi().screenSize.x, 320);
+  EXPECT_FLOAT_EQ(game.screenUi().screenSize.y, 180);
   SDL_Event up = down;
   up.type = SDL_MOUSEBUTTONUP;
   up.button.state = SDL_RELEASED;

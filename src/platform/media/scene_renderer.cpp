@@ -12,8 +12,6 @@ namespace ms {
 
 namespace {
 
-constexpr float kRefWidth = 1920;
-constexpr float kRefHeight = 1080;
 constexpr float kDimColor = 0.5f;
 constexpr float kDimAlpha = 0.75f;
 constexpr float kTeleport2 = 16.0f;        // squared distance a body cannot cover in one step
@@ -48,13 +46,6 @@ int snap(float v) {
   return static_cast<int>(std::floor(v + 0.5f));
 }
 
-Vec2 anchorPoint(int anchor, float w, float h) {
-  const float xs[3] = {0, w / 2, w};
-  const float ys[3] = {0, h / 2, h};
-  const int a = std::clamp(anchor, 0, 8);
-  return {xs[a % 3], ys[a / 3]};
-}
-
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* target, const SpriteLibrary& sprites)
@@ -83,7 +74,7 @@ SDL_Point SceneRenderer::targetSize() const {
 
 float SceneRenderer::uiScale() const {
   const SDL_Point s = targetSize();
-  return std::min(static_cast<float>(s.x) / kRefWidth, static_cast<float>(s.y) / kRefHeight);
+  return ms::uiScale(static_cast<float>(s.x), static_cast<float>(s.y));
 }
 
 SceneRenderer::View SceneRenderer::view(const Game& game) const {
@@ -151,7 +142,7 @@ const SpriteDef* SceneRenderer::internalSprite(const char* name) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Per-frame state: time, camera steps, particles, poses, slider drag.
+// Per-frame state: time, camera steps, particles, poses.
 
 void SceneRenderer::beginFrame(Game& game) {
   const Time& time = game.time();
@@ -198,7 +189,6 @@ void SceneRenderer::beginFrame(Game& game) {
   if (newFrame) {
     particles_.dropRemoved();
     poses_.dropRemoved();
-    updateSlider(game);
   }
 }
 
@@ -244,36 +234,6 @@ const SpriteDef* SceneRenderer::spriteFor(Game& game, GameObject& o, const Sprit
   return d;
 }
 
-void SceneRenderer::updateSlider(Game& game) {
-  Input& in = game.input();
-  const Vec2 px = hasPointerPixels ? pointerPixels : worldToScreen(game, in.pointer());
-  if (in.pressedThisFrame(Key::Mouse0) && in.hasPointer()) {
-    GameObject* hit = pickUi(game, in.pointer());
-    Slider* s = hit ? hit->get<Slider>() : nullptr;
-    dragged_ = s ? std::weak_ptr<Component>(s->shared_from_this()) : std::weak_ptr<Component>();
-  }
-  if (!in.held(Key::Mouse0)) {
-    if (!in.pressedThisFrame(Key::Mouse0)) dragged_.reset();
-  }
-  auto locked = dragged_.lock();
-  auto* slider = dynamic_cast<Slider*>(locked.get());
-  if (!slider || slider->removed() || !slider->object().activeInHierarchy()) return;
-  // Find the slider's on-screen box by walking its canvas.
-  const View v = view(game);
-  for (GameObject* canvas : screenCanvases_) {
-    bool found = false;
-    visitCanvas(game, *canvas, v, [&](GameObject& node, const NodeLayout& l) {
-      if (&node != &slider->object()) return;
-      found = true;
-      const float width = std::abs(slider->size.x * l.unit * l.scale.x);
-      if (width <= 0) return;
-      const float t = std::clamp((px.x - (l.center.x - width / 2)) / width, 0.0f, 1.0f);
-      slider->value = slider->minValue + (slider->maxValue - slider->minValue) * t;
-    });
-    if (found) break;
-  }
-}
-
 template <class F>
 void SceneRenderer::visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit) {
   const Canvas* canvas = canvasObject.get<Canvas>();
@@ -313,43 +273,6 @@ void SceneRenderer::visitCanvas(Game& game, GameObject& canvasObject, const View
     for (const auto& child : node.children()) walk(*child, dim);
   };
   walk(canvasObject, 1.0f);
-}
-
-GameObject* SceneRenderer::pickUi(Game& game, Vec2 pointerWorld) {
-  const Vec2 px = hasPointerPixels ? pointerPixels : worldToScreen(game, pointerWorld);
-  std::vector<GameObject*> canvases;
-  for (const auto& root : game.roots()) {
-    std::function<void(GameObject&)> find = [&](GameObject& o) {
-      if (!o.activeSelf()) return;
-      if (const Canvas* c = o.get<Canvas>()) {
-        if (c->screenSpace) canvases.push_back(&o);
-        return;
-      }
-      for (const auto& child : o.children()) find(*child);
-    };
-    find(*root);
-  }
-  std::stable_sort(canvases.begin(), canvases.end(), [](GameObject* a, GameObject* b) {
-    return a->get<Canvas>()->sortingOrder < b->get<Canvas>()->sortingOrder;
-  });
-  const View v = view(game);
-  GameObject* top = nullptr;
-  for (GameObject* canvas : canvases) {
-    visitCanvas(game, *canvas, v, [&](GameObject& node, const NodeLayout& l) {
-      Vec2 size;
-      if (const Slider* s = node.get<Slider>()) {
-        size = s->size;
-      } else if (const Button* b = node.get<Button>(); b && b->enabled) {
-        size = b->size;
-      } else {
-        return;
-      }
-      const float hw = std::abs(size.x * l.unit * l.scale.x) / 2;
-      const float hh = std::abs(size.y * l.unit * l.scale.y) / 2;
-      if (std::abs(px.x - l.center.x) <= hw && std::abs(px.y - l.center.y) <= hh) top = &node;
-    });
-  }
-  return top;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -54,7 +54,7 @@ class SceneRenderer : public FrameRenderer {
   /// the package fonts-dejavu-core; without fonts, labels are not drawn.
   std::string openFonts(const FontPaths& paths = {});
 
-  /// Advances this frame's particles, poses and slider drag, then draws the whole frame
+  /// Advances this frame's particles and poses, then draws the whole frame
   /// (clears the target; the caller presents). With drawing = false it only advances.
   void render(Game& game) override;
   bool drawing = true;
@@ -75,14 +75,6 @@ class SceneRenderer : public FrameRenderer {
   float uiScale() const;
   /// The target's size in pixels.
   SDL_Point targetSize() const;
-
-  /// The pointer in target pixels, kept up to date by the window. When hasPointerPixels is
-  /// false the pointer's world position is turned into pixels with the camera.
-  Vec2 pointerPixels;
-  bool hasPointerPixels = false;
-  /// For Game::pointerPicker: the topmost active Slider or enabled Button of a screen-space
-  /// canvas under the pointer, or null.
-  GameObject* pickUi(Game& game, Vec2 pointerWorld);
 
   /// The F3 overlay: frame time, physics steps, object count, collider outlines.
   bool debugOverlay = false;
@@ -114,7 +106,6 @@ class SceneRenderer : public FrameRenderer {
   void beginFrame(Game& game);
   void collect(Game& game, GameObject& o, bool insideCanvas);
   const SpriteDef* spriteFor(Game& game, GameObject& o, const SpriteRenderer& sr, float dt);
-  void updateSlider(Game& game);
   template <class F>
   void visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit);
 
@@ -141,7 +132,6 @@ class SceneRenderer : public FrameRenderer {
   ParticleSimulation particles_;
   PoseTracker poses_;
   std::set<std::string> warned_;
-  std::weak_ptr<Component> dragged_;
   std::vector<WorldItem> items_;
   std::vector<GameObject*> screenCanvases_;
   std::vector<GameObject*> animated_;

@@ -117,10 +117,14 @@ void Window::pointerAt(Game& game, float x, float y) {
 }
 
 void Window::updatePointer(Game& game) {
-  if (!havePointer_ || !scene_) return;
-  scene_->pointerPixels = {pointerX_, pointerY_};
-  scene_->hasPointerPixels = true;
-  game.input().setPointer(scene_->screenToWorld(game, {pointerX_, pointerY_}));
+  // Widgets are hit on the drawable's own pixels; the pointer goes to the engine as a world
+  // position through the same camera mapping the hit test uses.
+  int rw = 1, rh = 1;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &rw, &rh);
+  ScreenUi& ui = game.screenUi();
+  ui.screenSize = {static_cast<float>(std::max(1, rw)), static_cast<float>(std::max(1, rh))};
+  if (!havePointer_) return;
+  game.input().setPointer(ui.screenToWorld(game, {pointerX_, pointerY_}));
 }
 
 bool Window::pumpEvents(Game& game) {
