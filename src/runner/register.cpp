@@ -9,6 +9,7 @@ namespace ms {
 
 void registerRunnerBehaviours(Registry& r) {
   r.add<PlayerController>("PlayerController");
+  r.add<PlayerControllerDouble>("PlayerControllerDouble");
   r.add<PlayerControllerBonus>("PlayerControllerBonus");
   r.add<PlayerControllerGravitation>("PlayerControllerGravitation");
   r.add<PlayerControllerGravitation2>("PlayerControllerGravitation2");

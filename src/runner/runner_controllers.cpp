@@ -72,11 +72,19 @@ bool jumpPressed(const Input& input) {
 
 void runAndJump(Rigidbody2D& body, const Collider2D* collider, Animator* animator,
                 LayerMask whatIsGround, float moveSpeed, float jumpForce, const Input& input,
-                bool& grounded) {
+                bool& grounded, bool* airJump) {
   grounded = collider && collider->touchesLayers(whatIsGround);
   // The run speed is imposed anew on every step, whatever the runner has run into.
   body.setVelocity({moveSpeed, body.velocity().y});
-  if (jumpPressed(input) && grounded) body.setVelocity({body.velocity().x, jumpForce});
+  if (jumpPressed(input)) {
+    if (grounded) {
+      body.setVelocity({body.velocity().x, jumpForce});
+      if (airJump) *airJump = true;
+    } else if (airJump && *airJump) {
+      body.setVelocity({body.velocity().x, jumpForce});
+      *airJump = false;
+    }
+  }
   if (animator) {
     animator->setFloat("Speed", body.velocity().x);
     animator->setBool("grounded", grounded);
@@ -119,7 +127,9 @@ void PlayerController::onTriggerEnter(Collider2D& other) {
   // A pickup already taken in this frame (through a second collider of the runner or a second
   // trigger of the pickup) stays in the scene until the frame ends: credit it only once.
   const bool fresh = !touched.removalPending();
-  if (fresh) collectKey(*level, touched, names::KeyTag, 10);
+  if (fresh) {
+    for (const KeyKind& kind : keys_) collectKey(*level, touched, kind.tag, kind.points);
+  }
   if (touched.tag() == names::DeathColTag) reportDeadlyContact(*level);
   if (fresh) collectElement(*level, touched);
   level->uiUpdate();
@@ -163,6 +173,20 @@ void PlayerControllerBonus::onTriggerEnter(Collider2D& other) {
     game().destroy(&touched);
   }
   if (touched.tag() == names::DeathColTag) bonus->lostWin();
+}
+
+// ---- PlayerControllerDouble ----
+
+void PlayerControllerDouble::describe(Fields& f) {
+  PlayerController::describe(f);
+  f.priv("_doubleJump", _doubleJump);
+}
+
+void PlayerControllerDouble::onFrame() {
+  if (Rigidbody2D* body = _myRigidbody.get()) {
+    runAndJump(*body, _myCollider.get(), _myAnimator.get(), whatIsGround, moveSpeed, jumpForce,
+               game().input(), grounded, &_doubleJump);
+  }
 }
 
 }  // namespace ms

@@ -7,6 +7,7 @@
 // hold that contract once so that each runner controller only decides which of them it uses.
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "platform/game.h"
@@ -59,12 +60,24 @@ bool jumpPressed(const Input& input);
 
 /// The physics step of the runners that run and jump from the ground: grounded = whether the
 /// collider touches whatIsGround; velocity (moveSpeed, current vertical); on a press while
-/// grounded, vertical velocity jumpForce; animation "Speed" and "grounded".
+/// grounded, vertical velocity jumpForce; animation "Speed" and "grounded". With `airJump`
+/// (the double-jump runner), a ground jump grants one air jump, kept until a press in the air
+/// uses it.
 void runAndJump(Rigidbody2D& body, const Collider2D* collider, Animator* animator,
                 LayerMask whatIsGround, float moveSpeed, float jumpForce, const Input& input,
-                bool& grounded);
+                bool& grounded, bool* airJump = nullptr);
 
 // ---- runners ----
+
+/// A kind of key a runner collects: its tag and the points it adds.
+struct KeyKind {
+  std::string_view tag;
+  int points = 0;
+};
+/// "Key": 10 points.
+inline constexpr KeyKind kKeys10[] = {{names::KeyTag, 10}};
+/// "Key" (10 points) and "Key_20" (20 points).
+inline constexpr KeyKind kKeys10And20[] = {{names::KeyTag, 10}, {names::Key20Tag, 20}};
 
 /// The plain runner: runs right at moveSpeed, jumps at jumpForce on a press while standing on
 /// ground of whatIsGround, is launched by jump pads ("Tramplin", also in the air) and reports
@@ -72,6 +85,7 @@ void runAndJump(Rigidbody2D& body, const Collider2D* collider, Animator* animato
 /// Works on the physics step; needs a Rigidbody2D and a collider on its own object.
 class PlayerController : public Behaviour {
  public:
+  PlayerController() = default;
   void describe(Fields& f) override;
   void onStart() override;
   void onPhysicsStep() override;
@@ -85,6 +99,25 @@ class PlayerController : public Behaviour {
   LayerMask whatIsGround;
   Ref<Collider2D> _myCollider;
   Ref<Animator> _myAnimator;
+
+ protected:
+  explicit PlayerController(std::span<const KeyKind> keys) : keys_(keys) {}
+
+ private:
+  std::span<const KeyKind> keys_ = kKeys10;
+};
+
+/// The double-jump runner: as PlayerController, but it works on the frame tick, a press in the
+/// air jumps once more after a ground jump (the air jump stays available until used, landing
+/// or not), and it also collects "Key_20" keys (20 points).
+class PlayerControllerDouble final : public PlayerController {
+ public:
+  PlayerControllerDouble() : PlayerController(kKeys10And20) {}
+  void describe(Fields& f) override;
+  void onPhysicsStep() override {}
+  void onFrame() override;
+
+  bool _doubleJump = false;
 };
 
 /// The runner of the bonus level: runs and jumps like PlayerController and reports to the

@@ -1,6 +1,7 @@
 #include "scenery/register.h"
 
 #include "platform/game.h"
+#include "scenery/ambient.h"
 #include "scenery/collectibles.h"
 #include "scenery/hazards.h"
 
@@ -19,6 +20,15 @@ void registerSceneryBehaviours(Registry& r) {
   r.add<CaruselMove>("CaruselMove");
   r.add<FallingBlock>("FallingBlock");
   r.add<Tramplin>("Tramplin");
+  // Ambient spawners and movers.
+  r.add<NewFishSpawn>("NewFishSpawn");
+  r.add<NewCloudSpawn>("NewCloudSpawn");
+  r.add<BGStanok_1>("BGStanok_1");
+  r.add<FishMove>("FishMove");
+  r.add<MeduzaMove>("MeduzaMove");
+  r.add<ZvezdyMove>("ZvezdyMove");
+  r.add<RotateMul>("RotateMul");
+  r.add<RotateOptions>("RotateOptions");
 }
 
 }  // namespace ms

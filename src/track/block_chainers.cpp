@@ -33,6 +33,71 @@ constexpr BlockDistance kLevel1Distances[] = {
 
 constexpr BlockChainTable kLevel1{kLevel1Bands, kLevel1Distances, -4.5f};
 
+// ---- level 2 ----
+
+// Score 1500 or less.
+constexpr PoolSlot kLevel2Early[] = {&L::blockA_1, &L::blockA_2, &L::blockA_3,
+                                     &L::blockA_4, &L::blockA_5, &L::blockA_6,
+                                     &L::blockA_7, &L::blockA_8, &L::blockA_9};
+// Above 1500 (and level 3 from 501 to 1500): slots 0, 1 and 5 keep their early blocks.
+constexpr PoolSlot kLevel2Later[] = {&L::blockA_1, &L::blockA_2, &L::blockB_1,
+                                     &L::blockB_2, &L::blockB_3, &L::blockA_6,
+                                     &L::blockB_4, &L::blockB_5, &L::blockB_6};
+
+constexpr ScoreBand kLevel2Bands[] = {{1500, kLevel2Early}, {INT_MAX, kLevel2Later}};
+
+constexpr BlockDistance kLevel2Distances[] = {
+    {"StartTiles", 19.83f}, {"Tile_L2_1", 21.81f}, {"Tile_L2_2", 21.81f}, {"Tile_L2_3", 21.81f},
+    {"Tile_L2_4", 21.81f},  {"Tile_L2_5", 21.81f}, {"Tile_L2_6", 21.81f}, {"Tile_L2_7", 22.0f},
+    {"Tile_L2_8", 22.0f},   {"Tile_L2_9", 22.0f},  {"Tile_L2_10", 22.0f}, {"Tile_L2_11", 22.0f},
+    {"Tile_L2_12", 22.0f},  {"Tile_L2_13", 22.0f}, {"Tile_L2_14", 22.0f}, {"Tile_L2_15", 22.0f},
+};
+
+constexpr BlockChainTable kLevel2{kLevel2Bands, kLevel2Distances, -4.51f};
+
+// ---- level 3 ----
+
+// Above 1500: all nine B blocks.
+constexpr PoolSlot kLevel3Late[] = {&L::blockB_1, &L::blockB_2, &L::blockB_3,
+                                    &L::blockB_4, &L::blockB_5, &L::blockB_6,
+                                    &L::blockB_7, &L::blockB_8, &L::blockB_9};
+
+constexpr ScoreBand kLevel3Bands[] = {
+    {500, kLevel2Early}, {1500, kLevel2Later}, {INT_MAX, kLevel3Late}};
+
+constexpr BlockDistance kLevel3Distances[] = {
+    {"StartTiles", 19.83f}, {"Tile_L3_1", 21.81f}, {"Tile_L3_2", 21.81f}, {"Tile_L3_3", 21.81f},
+    {"Tile_L3_4", 21.81f},  {"Tile_L3_5", 21.81f}, {"Tile_L3_6", 21.81f}, {"Tile_L3_7", 22.0f},
+    {"Tile_L3_8", 22.0f},   {"Tile_L3_9", 22.0f},  {"Tile_L3_10", 22.0f}, {"Tile_L3_11", 22.0f},
+    {"Tile_L3_12", 22.0f},  {"Tile_L3_13", 22.0f}, {"Tile_L3_14", 22.0f}, {"Tile_L3_15", 22.0f},
+    {"Tile_L3_16", 22.0f},  {"Tile_L3_17", 22.0f}, {"Tile_L3_18", 22.0f},
+};
+
+constexpr BlockChainTable kLevel3{kLevel3Bands, kLevel3Distances, -4.51f};
+
+// ---- level 4 ----
+
+// One pool for every score: slot i holds blockA_(i + 1).
+constexpr PoolSlot kLevel4Pool[] = {
+    &L::blockA_1,  &L::blockA_2,  &L::blockA_3,  &L::blockA_4,  &L::blockA_5,  &L::blockA_6,
+    &L::blockA_7,  &L::blockA_8,  &L::blockA_9,  &L::blockA_10, &L::blockA_11, &L::blockA_12,
+    &L::blockA_13, &L::blockA_14, &L::blockA_15, &L::blockA_16, &L::blockA_17, &L::blockA_18};
+
+constexpr ScoreBand kLevel4Bands[] = {{INT_MAX, kLevel4Pool}};
+
+// The second nine repeat the distances of the first nine.
+constexpr BlockDistance kLevel4Distances[] = {
+    {"StartTiles", 21.0f},   {"Tile_L4_1", 22.8f},    {"Tile_L4_2", 22.82f},
+    {"Tile_L4_3", 30.72f},   {"Tile_L4_4", 30.72f},   {"Tile_L4_5", 30.72f},
+    {"Tile_L4_6", 26.745f},  {"Tile_L4_7", 34.665f},  {"Tile_L4_8", 34.665f},
+    {"Tile_L4_9", 34.665f},  {"Tile_L4_10", 22.8f},   {"Tile_L4_11", 22.82f},
+    {"Tile_L4_12", 30.72f},  {"Tile_L4_13", 30.72f},  {"Tile_L4_14", 30.72f},
+    {"Tile_L4_15", 26.745f}, {"Tile_L4_16", 34.665f}, {"Tile_L4_17", 34.665f},
+    {"Tile_L4_18", 34.665f},
+};
+
+constexpr BlockChainTable kLevel4{kLevel4Bands, kLevel4Distances, -4.48f};
+
 // ---- levels 5 and 6: one pool of ten for every score ----
 
 constexpr PoolSlot kTenBlocks[] = {&L::blockA_1, &L::blockA_2, &L::blockA_3, &L::blockA_4,
@@ -116,7 +181,9 @@ void BlockChainer::onTriggerExit(Collider2D& other) {
 }
 
 NewBlock::NewBlock() : BlockChainer(kLevel1) {}
-
+NewBlock_2::NewBlock_2() : BlockChainer(kLevel2) {}
+NewBlock_3::NewBlock_3() : BlockChainer(kLevel3) {}
+NewBlock_4::NewBlock_4() : BlockChainer(kLevel4) {}
 NewBlock_5::NewBlock_5() : BlockChainer(kLevel5) {}
 NewBlock_6::NewBlock_6() : BlockChainer(kLevel6) {}
 
@@ -128,6 +195,25 @@ const BlockChainTable& newBlock5Table() {
 }
 const BlockChainTable& newBlock6Table() {
   return kLevel6;
+}
+
+const BlockChainTable* blockChainTableOfLevel(int level) {
+  switch (level) {
+    case 1:
+      return &kLevel1;
+    case 2:
+      return &kLevel2;
+    case 3:
+      return &kLevel3;
+    case 4:
+      return &kLevel4;
+    case 5:
+      return &kLevel5;
+    case 6:
+      return &kLevel6;
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace ms

@@ -82,6 +82,24 @@ class NewBlock final : public BlockChainer {
   NewBlock();
 };
 
+/// Level 2: two pools split at score 1500, "StartTiles" and "Tile_L2_*" blocks, y -4.51.
+class NewBlock_2 final : public BlockChainer {
+ public:
+  NewBlock_2();
+};
+
+/// Level 3: three pools (up to 500, to 1500, above), "StartTiles" and "Tile_L3_*", y -4.51.
+class NewBlock_3 final : public BlockChainer {
+ public:
+  NewBlock_3();
+};
+
+/// Level 4: one pool of 18, "StartTiles" and "Tile_L4_*" blocks, y -4.48.
+class NewBlock_4 final : public BlockChainer {
+ public:
+  NewBlock_4();
+};
+
 /// Level 5: one pool of ten, "kamen_*" blocks, every successor at y 1.
 class NewBlock_5 final : public BlockChainer {
  public:
@@ -98,5 +116,7 @@ class NewBlock_6 final : public BlockChainer {
 const BlockChainTable& newBlockTable();
 const BlockChainTable& newBlock5Table();
 const BlockChainTable& newBlock6Table();
+/// The table of a level's chainer (1 to 6), or null for another level.
+const BlockChainTable* blockChainTableOfLevel(int level);
 
 }  // namespace ms

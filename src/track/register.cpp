@@ -11,6 +11,9 @@ namespace ms {
 void registerTrackBehaviours(Registry& r) {
   // Block chaining.
   r.add<NewBlock>("NewBlock");
+  r.add<NewBlock_2>("NewBlock_2");
+  r.add<NewBlock_3>("NewBlock_3");
+  r.add<NewBlock_4>("NewBlock_4");
   r.add<NewBlock_5>("NewBlock_5");
   r.add<NewBlock_6>("NewBlock_6");
   // Marker lines and clean-up.

@@ -91,13 +91,15 @@ class RunnerFixture : public ::testing::Test {
     setField(*body, "freezeRotation", true);
   }
 
-  /// Ground, run controller, runner at `at`, probe; nothing has started yet.
-  PlayerController& buildRunner(Vec3 at = kStanding) {
+  /// Ground, run controller, runner at `at` with the given controller, probe; nothing has
+  /// started yet.
+  template <class Controller = PlayerController>
+  Controller& buildRunner(Vec3 at = kStanding) {
     box("Ground", {0, -0.5f, 0}, {400, 1}, kGroundLayer);
     buildLevelAndBody(at);
     setField(runnerObject->add<BoxCollider2D>(), "size", {0.8, 1.0});
     animator = &runnerObject->add<Animator>();
-    auto& runner = runnerObject->add<PlayerController>();
+    auto& runner = runnerObject->add<Controller>();
     runner.levelInterface = level;
     runner.jumpForce = kJumpForce;
     runner.moveSpeed = kMoveSpeed;
