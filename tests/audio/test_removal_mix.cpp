@@ -55,18 +55,19 @@ class RemovalInTheMix : public AudioFixture {
   void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
   /// Opens the project playing through the real mixer; false when no device opens.
   bool openMixed(const std::string& scene) {
-    bool mixed = false;
+    MixerAudio* mixed = nullptr;
     makeAudio = [&mixed](const ClipLibrary& clips) -> std::unique_ptr<AudioBackend> {
       std::string error;
       auto mixer = MixerAudio::open(clips, error);
-      mixed = mixer != nullptr;
+      if (mixer) mixer->waitUntilReady();  // a music voice of the scene waits for its clip
+      mixed = mixer.get();
       return mixer;
     };
     open(scene);
     game().prefs().setInt("MusicEd", 1);
     game().prefs().setFloat("MusicVolume", 1);
     game().prefs().setFloat("SoundVolume", 1);
-    return mixed;
+    return mixed != nullptr;
   }
   void TearDown() override { game_.reset(); }
 };

@@ -80,6 +80,43 @@ TEST(Clips, SynthesisSoundsWhereTheNotesAreAndStaysInRange) {
   for (float v : s) ASSERT_LE(std::abs(v), 1.0f);
 }
 
+TEST(Clips, GroupsRepeatAndTransposeTheirNotes) {
+  const ClipLibrary lib = clipsFrom(R"({"clips": {"g": {"wave": "sine", "bpm": 60,
+      "envelope": {"release": 0},
+      "notes": [["A4", 0.5], {"repeat": 3, "transpose": 12, "notes": [["A4", 0.5]]}]}}})");
+  EXPECT_NEAR(lib.duration("g"), 2.0, 1e-6);
+  const VoiceDef& v = lib.find("g")->voices[0];
+  ASSERT_EQ(v.notes.size(), 4u);
+  EXPECT_NEAR(v.notes[0].from[0], 440, 0.01);
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_NEAR(v.notes[i].from[0], 880, 0.01) << i;
+}
+
+TEST(Clips, FilterDarkensAndEchoRepeatsWhatPlayed) {
+  // A bright saw, unfiltered and through a low cutoff; a blip with and without an echo.
+  const ClipLibrary lib = clipsFrom(R"({"clips": {
+      "bright": {"wave": "saw", "volume": 0.5, "notes": [["A6", 0.2]]},
+      "dark": {"wave": "saw", "volume": 0.5, "notes": [["A6", 0.2]], "filter": {"cutoff": 200}},
+      "dry": {"wave": "sine", "volume": 0.5, "envelope": {"release": 0.01},
+              "notes": [["A4", 0.05], ["r", 0.45]]},
+      "wet": {"wave": "sine", "volume": 0.5, "envelope": {"release": 0.01},
+              "echo": {"delay": 0.2, "feedback": 0.4, "mix": 0.5},
+              "notes": [["A4", 0.05], ["r", 0.45]]}}})");
+  auto energy = [&](const char* name, double from, double to) {
+    const std::vector<float> s = synthesise(*lib.find(name), 10000);
+    double e = 0;
+    for (auto i = static_cast<std::size_t>(from * 10000);
+         i < static_cast<std::size_t>(to * 10000) && i < s.size(); ++i) {
+      e += s[i] * s[i];
+    }
+    return e;
+  };
+  EXPECT_LT(energy("dark", 0.02, 0.18), energy("bright", 0.02, 0.18) * 0.05);
+  EXPECT_LT(energy("dry", 0.2, 0.26), 1e-9);
+  EXPECT_GT(energy("wet", 0.2, 0.26), 1);    // the first echo
+  EXPECT_GT(energy("wet", 0.4, 0.46), 0.1);  // and the second, quieter
+  EXPECT_LT(energy("wet", 0.4, 0.46), energy("wet", 0.2, 0.26));
+}
+
 TEST(Clips, BadClipFilesNameThePath) {
   struct Case {
     const char* text;
@@ -94,7 +131,19 @@ TEST(Clips, BadClipFilesNameThePath) {
        "/clips/a/envelope/sustain"},
       {R"({"clips": {"a": {"notes": [["C4", 1]], "tempo": 3}}})", "/clips/a/tempo: unknown key"},
       {R"({"clips": {"a": {"notes": []}}})", "/clips/a: the clip has no length"},
-      {R"({"sounds": {}})", "/sounds: unknown key"}};
+      {R"({"sounds": {}})", "/sounds: unknown key"},
+      {R"({"clips": {"a": {"notes": [{"repeat": 0, "notes": [["C4", 1]]}]}}})",
+       "/clips/a/notes/0/repeat: expected a whole number"},
+      {R"({"clips": {"a": {"notes": [{"repeat": 2}]}}})", "/clips/a/notes/0: a group needs notes"},
+      {R"({"clips": {"a": {"notes": [{"notes": [["C4", 1]], "times": 2}]}}})",
+       "/clips/a/notes/0/times: unknown key"},
+      {R"({"clips": {"a": {"notes": [{"repeat": 1000, "notes": [{"repeat": 1000,
+          "notes": [["C4", 1]]}]}]}}})",
+       "too many notes"},
+      {R"({"clips": {"a": {"notes": [["C4", 1]], "filter": {"resonance": 0.5}}}})",
+       "/clips/a/filter/cutoff: a filter needs a cutoff"},
+      {R"({"clips": {"a": {"notes": [["C4", 1]], "echo": {"delay": 0.2, "wet": 1}}}})",
+       "/clips/a/echo/wet: unknown key"}};
   for (const Case& c : cases) {
     ClipLibrary lib;
     const std::string error = lib.loadText(c.text, "test.json");
@@ -194,6 +243,7 @@ TEST(MixerAudio, PostMixHearsAPlayedClipOnTheDummyDriver) {
   EXPECT_TRUE(audio->playing(voice));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (loudest.load() < 1000 && std::chrono::steady_clock::now() < deadline) {
+    audio->update(0.01);  // the voice starts once its clip is synthesised
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   Mix_SetPostMix(nullptr, nullptr);
@@ -201,6 +251,50 @@ TEST(MixerAudio, PostMixHearsAPlayedClipOnTheDummyDriver) {
   EXPECT_EQ(audio->play("unknown", 1, false), -1);
   audio->stop(voice);
   EXPECT_FALSE(audio->playing(voice));
+}
+
+// Opening synthesises nothing on the caller's thread: a voice asked for at once counts as
+// playing, starts when its clip is ready, and a voice stopped meanwhile never sounds.
+TEST(MixerAudio, VoicesAskedForBeforeTheirClipIsReadyStartWhenItIs) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ClipLibrary lib = clipsFrom(R"({"clips": {
+      "song": {"loop": true, "volume": 0.8, "bpm": 120, "tracks": [
+        {"wave": "saw", "detune": 8, "filter": {"cutoff": 1200, "sweep": 2000},
+         "notes": [{"repeat": 32, "notes": [["C4+E4+G4", 1], ["A3+C4+E4", 1]]}]}]},
+      "other": {"loop": true, "volume": 0.8, "bpm": 120, "tracks": [
+        {"wave": "square", "notes": [{"repeat": 64, "notes": [["D4", 1]]}]}]}}})");
+  std::string error;
+  std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
+  if (!audio) GTEST_SKIP() << "no audio device: " << error;
+  const int stopped = audio->play("other", 1, true);
+  const int song = audio->play("song", 1, true);
+  ASSERT_GE(song, 0);
+  EXPECT_TRUE(audio->playing(song));
+  audio->stop(stopped);
+  EXPECT_FALSE(audio->playing(stopped));
+  audio->waitUntilReady();
+  EXPECT_TRUE(audio->allReady());
+  std::atomic<int> loudest{0};
+  Mix_SetPostMix(
+      [](void* user, Uint8* stream, int len) {
+        auto* peak = static_cast<std::atomic<int>*>(user);
+        const auto* s = reinterpret_cast<const Sint16*>(stream);
+        for (int i = 0; i < len / 2; ++i) {
+          const int v = std::abs(static_cast<int>(s[i]));
+          if (v > *peak) *peak = v;
+        }
+      },
+      &loudest);
+  audio->update(0.01);
+  EXPECT_TRUE(audio->playing(song));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_GE(loudest.load(), 1000);
+  audio->stop(song);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  loudest = 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Mix_SetPostMix(nullptr, nullptr);
+  EXPECT_EQ(loudest.load(), 0);  // the stopped voice never started
 }
 
 TEST(OpenAudio, HeadlessIsSilentWithoutTryingADevice) {

@@ -4,9 +4,13 @@
 // keeps each voice's clip, volume and playing state and ends one-shots after their duration,
 // so headless runs see the same state a player would hear.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/game.h"
@@ -47,11 +51,14 @@ class SilentAudio : public AudioBackend {
   bool suspended_ = false;
 };
 
-/// SDL2_mixer output. Create it with open().
+/// SDL2_mixer output. Create it with open(). The clips are synthesised on a thread of their
+/// own, shortest first, so opening costs no synthesis: a clip asked for before it is ready
+/// moves to the front of the queue, and its voice counts as playing and starts (on a later
+/// update) as soon as its samples are there.
 class MixerAudio : public AudioBackend {
  public:
-  /// Opens the audio device (44.1 kHz mono) and synthesises every clip of the library.
-  /// Returns null with error set when no device opens.
+  /// Opens the audio device (44.1 kHz mono) and starts synthesising every clip of the library
+  /// (which must outlive this backend). Returns null with error set when no device opens.
   static std::unique_ptr<MixerAudio> open(const ClipLibrary& clips, std::string& error);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
@@ -62,20 +69,44 @@ class MixerAudio : public AudioBackend {
   void setVolume(int voice, float volume) override;
   bool playing(int voice) const override;
   void suspend(bool suspended) override;
+  /// Starts the voices whose clips have become ready.
   void update(double seconds) override;
+
+  /// True once every clip has been synthesised.
+  bool allReady() const;
+  /// Blocks until every clip is synthesised (tools and tests).
+  void waitUntilReady();
 
  private:
   MixerAudio() = default;
   struct Clip {
     std::string name;
-    std::vector<std::int16_t> samples;  // mono
-    Mix_Chunk* chunk = nullptr;
+    const ClipDef* def = nullptr;
+    std::vector<std::int16_t> samples;  // mono; written once by the worker, then read only
+    bool ready = false;                 // guarded by mutex_
+    Mix_Chunk* chunk = nullptr;         // made on the game thread once ready
   };
+  struct Voice {
+    int clip = -1;
+    int channel = -1;      // -1 while waiting for the clip, or once stopped
+    bool waiting = false;  // started before its clip was ready
+    float volume = 1;
+    bool loop = false;
+  };
+  void synthesiseAll();
   int channelOf(int voice) const;
+  bool startOnChannel(int voice);
   std::vector<Clip> clips_;
   std::vector<int> channelVoice_;  // the voice each channel plays, -1 for none
-  std::vector<int> voiceChannel_;  // by voice id
+  std::vector<Voice> voices_;      // by voice id
   bool suspended_ = false;
+  bool anyWaiting_ = false;
+
+  mutable std::mutex mutex_;
+  std::condition_variable readyChanged_;
+  std::deque<int> queue_;  // clips still to synthesise, next first
+  bool quit_ = false;
+  std::thread worker_;
 };
 
 /// The backend a windowed game uses: MixerAudio, or SilentAudio with one log line when no

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <sstream>
@@ -77,11 +78,49 @@ double envelope(const VoiceDef& v, double t, double length) {
   return held(length) * (1.0 - r / v.release);
 }
 
+// One oscillator's sample at `phase` (0..1) advancing by `step` per sample.
+double oscillator(VoiceDef::Wave wave, double phase, double step, double duty) {
+  switch (wave) {
+    case VoiceDef::Wave::Sine:
+      return std::sin(kTau * phase);
+    case VoiceDef::Wave::Triangle:
+      return 4.0 * std::abs(phase - 0.5) - 1.0;
+    case VoiceDef::Wave::Saw:
+      return 2.0 * phase - 1.0 - blep(phase, step);
+    case VoiceDef::Wave::Square: {
+      double s = phase < duty ? 1.0 : -1.0;
+      s += blep(phase, step);
+      s -= blep(std::fmod(phase + 1.0 - duty, 1.0), step);
+      return s;
+    }
+    case VoiceDef::Wave::Noise:
+      break;
+  }
+  return 0.0;
+}
+
+// A two-pole low-pass (state-variable) filter whose cutoff may fall from a start value.
+struct LowPass {
+  double low = 0, band = 0;
+  double process(double in, double cutoffHz, double damping, double rate) {
+    const double f = std::min(0.9, kTau * cutoffHz / rate);
+    low += f * band;
+    const double high = in - low - damping * band;
+    band += f * high;
+    return low;
+  }
+};
+
 void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wrap,
                  std::uint32_t& noiseState) {
   const double dt = 1.0 / rate;
   double start = 0;
   const std::size_t total = out.size();
+  const double detune = std::pow(2.0, v.detuneCents / 1200.0);
+  const bool unison = v.detuneCents > 0 && v.wave != VoiceDef::Wave::Noise;
+  const double oscGain = unison ? 0.5 : 1.0;
+  const double damping = 2.0 * (1.0 - std::clamp(static_cast<double>(v.resonance), 0.0, 0.9));
+  const double sweepFall = v.sweepTime > 0 ? std::exp(-dt / v.sweepTime) : 0.0;
   for (const NoteDef& note : v.notes) {
     const double length = note.length;
     if (!note.from.empty()) {
@@ -89,41 +128,25 @@ void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wra
       const std::size_t count = static_cast<std::size_t>(std::ceil((length + v.release) * rate));
       for (std::size_t k = 0; k < note.from.size(); ++k) {
         double phase = 0;
+        double phase2 = 0.25;  // the second oscillator starts out of step with the first
         double noiseValue = 0;
+        LowPass filter;
+        double sweep = v.sweep;
         const double f0 = note.from[k];
         const double f1 = note.to[k];
+        const bool slide = f0 != f1;
         for (std::size_t i = 0; i < count; ++i) {
           const double t = static_cast<double>(i) * dt;
           const double env = envelope(v, t, length);
           if (env <= 0 && t > length) break;
-          const double u = length > 0 ? std::min(1.0, t / length) : 1.0;
-          double f = f0 == f1 ? f0 : f0 * std::pow(f1 / f0, u);
+          double f = f0;
+          if (slide) f = f0 * std::pow(f1 / f0, length > 0 ? std::min(1.0, t / length) : 1.0);
           if (v.vibratoRate > 0) {
             f *= std::pow(2.0, v.vibratoDepth / 12.0 * std::sin(kTau * v.vibratoRate * t));
           }
           const double step = std::min(0.5, f * dt);
           double s = 0;
-          switch (v.wave) {
-            case VoiceDef::Wave::Sine:
-              s = std::sin(kTau * phase);
-              break;
-            case VoiceDef::Wave::Triangle:
-              s = 4.0 * std::abs(phase - 0.5) - 1.0;
-              break;
-            case VoiceDef::Wave::Saw:
-              s = 2.0 * phase - 1.0 - blep(phase, step);
-              break;
-            case VoiceDef::Wave::Square: {
-              const double duty = v.duty;
-              s = phase < duty ? 1.0 : -1.0;
-              s += blep(phase, step);
-              s -= blep(std::fmod(phase + 1.0 - duty, 1.0), step);
-              break;
-            }
-            case VoiceDef::Wave::Noise:
-              break;
-          }
-          double next = phase + step;
+          const double next = phase + step;
           if (v.wave == VoiceDef::Wave::Noise) {
             // A new random level every period of the pitch: higher pitches sound brighter.
             if (next >= 1.0 || i == 0) {
@@ -132,8 +155,21 @@ void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wra
                   static_cast<double>(noiseState >> 8) / static_cast<double>(1u << 24) * 2 - 1;
             }
             s = noiseValue;
+          } else {
+            s = oscillator(v.wave, phase, step, v.duty);
+            if (unison) {
+              const double step2 = std::min(0.5, step * detune);
+              s += oscillator(v.wave, phase2, step2, v.duty);
+              const double next2 = phase2 + step2;
+              phase2 = next2 - std::floor(next2);
+            }
+            s *= oscGain;
           }
           phase = next - std::floor(next);
+          if (v.cutoff > 0) {
+            s = filter.process(s, v.cutoff + sweep, damping, rate);
+            sweep *= sweepFall;
+          }
           std::size_t at = first + i;
           if (at >= total) {
             if (!wrap || total == 0) break;
@@ -144,6 +180,24 @@ void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wra
       }
     }
     start += length;
+  }
+}
+
+// A feedback echo over the whole mix. A loop runs it twice round so that the echoes of its
+// end sound again at its start.
+void addEcho(const ClipDef& clip, int rate, std::vector<double>& mix) {
+  const std::size_t delay = static_cast<std::size_t>(std::llround(clip.echoDelay * rate));
+  if (delay == 0 || mix.empty()) return;
+  std::vector<double> line(delay, 0.0);
+  std::size_t at = 0;
+  const std::vector<double> dry = mix;
+  for (int pass = clip.loop ? 0 : 1; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < dry.size(); ++i) {
+      const double echoed = line[at];
+      line[at] = dry[i] + echoed * clip.echoFeedback;
+      at = (at + 1) % delay;
+      if (pass == 1) mix[i] = dry[i] + echoed * clip.echoMix;
+    }
   }
 }
 
@@ -198,6 +252,7 @@ std::vector<float> synthesise(const ClipDef& clip, int rate) {
   std::vector<double> mix(total, 0.0);
   std::uint32_t noiseState = 0x1234567u;
   for (const VoiceDef& v : clip.voices) renderVoice(v, rate, mix, clip.loop, noiseState);
+  if (clip.echoDelay > 0) addEcho(clip, rate, mix);
   std::vector<float> out(total);
   for (std::size_t i = 0; i < total; ++i) {
     // A soft limit keeps chords from clipping harshly.
@@ -236,6 +291,57 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
     out = x.get<float>();
     return true;
   };
+  const float factor = std::pow(2.0f, static_cast<float>(octave));
+  // A list of notes and groups; groups repeat and transpose what they hold.
+  std::function<bool(const json&, const std::string&, int)> readNotes = [&](const json& list,
+                                                                            const std::string& p,
+                                                                            int transpose) {
+    if (!list.is_array()) return error = fail(file, p, "expected a list of notes"), false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const json& n = list[i];
+      const std::string np = p + "/" + std::to_string(i);
+      if (n.is_object()) {
+        int repeat = 1;
+        int shift = 0;
+        for (const auto& [gk, gv] : n.items()) {
+          if (gk == "repeat" || gk == "transpose") {
+            if (!gv.is_number_integer() || (gk == "repeat" && gv.get<int>() < 1) ||
+                std::abs(gv.get<int>()) > 1000) {
+              return error = fail(file, np + "/" + gk, "expected a whole number"), false;
+            }
+            (gk == "repeat" ? repeat : shift) = gv.get<int>();
+          } else if (gk != "notes" && gk != "comment") {
+            return error = fail(file, np + "/" + gk, "unknown key"), false;
+          }
+        }
+        if (!n.contains("notes")) return error = fail(file, np, "a group needs notes"), false;
+        for (int r = 0; r < repeat; ++r) {
+          if (!readNotes(n["notes"], np + "/notes", transpose + shift)) return false;
+        }
+        continue;
+      }
+      if (!n.is_array() || n.size() < 2 || n.size() > 3 || !n[0].is_string() || !n[1].is_number()) {
+        return error = fail(file, np, "expected [pitch, length] or [pitch, length, velocity]"),
+               false;
+      }
+      NoteDef note;
+      if (!parsePitch(n[0].get<std::string>(), note)) {
+        return error = fail(file, np + "/0",
+                            "not a pitch (\"C5\", \"F#4\", \"r\", \"C4+E4\", \"C5>G5\")"),
+               false;
+      }
+      const float shiftBy = factor * std::pow(2.0f, static_cast<float>(transpose) / 12.0f);
+      for (float& f : note.from) f *= shiftBy;
+      for (float& f : note.to) f *= shiftBy;
+      const float len = n[1].get<float>();
+      if (len < 0) return error = fail(file, np + "/1", "expected a length >= 0"), false;
+      note.length = bpm > 0 ? len * 60.0f / bpm : len;
+      if (n.size() == 3 && !number(n[2], np + "/2", 0, 1, note.velocity)) return false;
+      v.notes.push_back(std::move(note));
+      if (v.notes.size() > 200000) return error = fail(file, p, "too many notes"), false;
+    }
+    return true;
+  };
   for (const auto& [key, x] : j.items()) {
     const std::string p = path + "/" + key;
     if (key == "wave") {
@@ -250,30 +356,7 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
         return error = fail(file, p, "expected square, triangle, sine, noise or saw"), false;
       v.wave = it->second;
     } else if (key == "notes") {
-      if (!x.is_array()) return error = fail(file, p, "expected a list of [pitch, length]"), false;
-      for (std::size_t i = 0; i < x.size(); ++i) {
-        const json& n = x[i];
-        const std::string np = p + "/" + std::to_string(i);
-        if (!n.is_array() || n.size() < 2 || n.size() > 3 || !n[0].is_string() ||
-            !n[1].is_number()) {
-          return error = fail(file, np, "expected [pitch, length] or [pitch, length, velocity]"),
-                 false;
-        }
-        NoteDef note;
-        if (!parsePitch(n[0].get<std::string>(), note)) {
-          return error = fail(file, np + "/0",
-                              "not a pitch (\"C5\", \"F#4\", \"r\", \"C4+E4\", \"C5>G5\")"),
-                 false;
-        }
-        const float factor = std::pow(2.0f, static_cast<float>(octave));
-        for (float& f : note.from) f *= factor;
-        for (float& f : note.to) f *= factor;
-        const float len = n[1].get<float>();
-        if (len < 0) return error = fail(file, np + "/1", "expected a length >= 0"), false;
-        note.length = bpm > 0 ? len * 60.0f / bpm : len;
-        if (n.size() == 3 && !number(n[2], np + "/2", 0, 1, note.velocity)) return false;
-        v.notes.push_back(std::move(note));
-      }
+      if (!readNotes(x, p, 0)) return false;
     } else if (key == "envelope") {
       if (!x.is_object())
         return error = fail(file, p, "expected {attack, decay, sustain, release}"), false;
@@ -304,6 +387,28 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
           !number(x[1], p + "/1", 0, 12, v.vibratoDepth)) {
         return false;
       }
+    } else if (key == "detune") {
+      if (!number(x, p, 0, 100, v.detuneCents)) return false;
+    } else if (key == "filter") {
+      if (!x.is_object())
+        return error = fail(file, p, "expected {cutoff, resonance, sweep, sweepTime}"), false;
+      for (const auto& [fk, fv] : x.items()) {
+        const std::string fp = p + "/" + fk;
+        bool ok = true;
+        if (fk == "cutoff") {
+          ok = number(fv, fp, 20, 20000, v.cutoff);
+        } else if (fk == "resonance") {
+          ok = number(fv, fp, 0, 0.9f, v.resonance);
+        } else if (fk == "sweep") {
+          ok = number(fv, fp, 0, 20000, v.sweep);
+        } else if (fk == "sweepTime") {
+          ok = number(fv, fp, 0.001f, 10, v.sweepTime);
+        } else {
+          return error = fail(file, fp, "unknown key"), false;
+        }
+        if (!ok) return false;
+      }
+      if (v.cutoff <= 0) return error = fail(file, p + "/cutoff", "a filter needs a cutoff"), false;
     } else if (key != "bpm" && key != "octave" && key != "comment") {
       return error = fail(file, p, "unknown key"), false;
     }
@@ -347,6 +452,33 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
         }
         clip.volume = cj["volume"].get<float>();
       }
+      if (cj.contains("echo")) {
+        const json& e = cj["echo"];
+        const std::string ep = path + "/echo";
+        if (!e.is_object()) return fail(file, ep, "expected {delay, feedback, mix}");
+        for (const auto& [ek, ev] : e.items()) {
+          struct Range {
+            const char* key;
+            float lo, hi;
+            float* out;
+          };
+          const Range ranges[] = {{"delay", 0.01f, 2, &clip.echoDelay},
+                                  {"feedback", 0, 0.9f, &clip.echoFeedback},
+                                  {"mix", 0, 1, &clip.echoMix}};
+          const Range* range = nullptr;
+          for (const Range& r : ranges) {
+            if (ek == r.key) range = &r;
+          }
+          if (!range) return fail(file, ep + "/" + ek, "unknown key");
+          if (!ev.is_number() || ev.get<float>() < range->lo || ev.get<float>() > range->hi) {
+            return fail(file, ep + "/" + ek,
+                        "expected a number from " + std::to_string(range->lo) + " to " +
+                            std::to_string(range->hi));
+          }
+          *range->out = ev.get<float>();
+        }
+        if (clip.echoDelay <= 0) return fail(file, ep + "/delay", "an echo needs a delay");
+      }
       if (cj.contains("loop")) {
         if (!cj["loop"].is_boolean()) return fail(file, path + "/loop", "expected true or false");
         clip.loop = cj["loop"].get<bool>();
@@ -357,9 +489,9 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
           return fail(file, path + "/tracks", "expected a list of voices");
         for (const auto& [key, x] : cj.items()) {
           if (key != "tracks" && key != "bpm" && key != "volume" && key != "loop" &&
-              key != "comment") {
+              key != "echo" && key != "comment") {
             return fail(file, path + "/" + key,
-                        "unknown key (a clip with tracks takes bpm, volume, loop)");
+                        "unknown key (a clip with tracks takes bpm, volume, loop, echo)");
           }
         }
         for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -372,6 +504,7 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
         json voice = cj;
         voice.erase("volume");
         voice.erase("loop");
+        voice.erase("echo");
         VoiceDef v;
         if (!readVoice(voice, file, path, bpm, v, error)) return error;
         clip.voices.push_back(std::move(v));

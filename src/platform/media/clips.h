@@ -10,6 +10,8 @@
 //   "volume" (0..1, default 0.5) scales the whole clip. "loop": true marks music that is
 //   played looping: the tail of the last notes wraps round to the start so the seam is clean.
 //   A clip-level "bpm" is the default of its tracks.
+//   "echo": {"delay": s, "feedback": 0..0.9, "mix": 0..1} adds a feedback echo to the whole
+//   clip (on a loop the echo's tail wraps round too).
 //
 // VOICE:
 //   "wave": "square" | "triangle" | "sine" | "noise" | "saw"     (default "square")
@@ -22,8 +24,14 @@
 //   "duty": 0.05..0.95      square wave duty cycle (default 0.5)
 //   "vibrato": [hz, semitones]   a slow pitch wobble (default none)
 //   "octave": n             shifts every note by n octaves (default 0)
+//   "detune": cents         a second oscillator this far above the first (a fuller tone)
+//   "filter": {"cutoff": hz, "resonance": 0..0.9, "sweep": hz, "sweepTime": s}
+//                           a low-pass filter per note; its cutoff starts `sweep` Hz higher
+//                           and falls back to `cutoff` over about sweepTime (a "pluck")
 //
-// NOTE: [PITCH, LENGTH] or [PITCH, LENGTH, VELOCITY 0..1]
+// NOTE: [PITCH, LENGTH] or [PITCH, LENGTH, VELOCITY 0..1], or a group of notes:
+//   {"notes": [NOTE, ...], "repeat": n, "transpose": semitones} plays its notes n times
+//   (default 1), shifted by the semitones (default 0); groups nest.
 //   PITCH: a name and octave, "C4".."B8", with "#" or "b" ("F#5", "Bb3"); "r" is a rest;
 //   "C5>G5" slides from the first pitch to the second over the note; "C4+E4+G4" is a chord.
 //   For "noise", the pitch sets how bright the noise is.
@@ -56,6 +64,11 @@ struct VoiceDef {
   float duty = 0.5f;
   float vibratoRate = 0;
   float vibratoDepth = 0;
+  float detuneCents = 0;  ///< 0: one oscillator
+  float cutoff = 0;       ///< low-pass cutoff in Hz; 0: no filter
+  float resonance = 0;
+  float sweep = 0;  ///< Hz above the cutoff at a note's start
+  float sweepTime = 0.1f;
   /// Seconds from the first note's start to the last note's end.
   float length() const;
 };
@@ -65,6 +78,9 @@ struct ClipDef {
   std::vector<VoiceDef> voices;
   float volume = 0.5f;
   bool loop = false;
+  float echoDelay = 0;  ///< seconds; 0: no echo
+  float echoFeedback = 0;
+  float echoMix = 0;
   /// Seconds of sound: the longest voice, plus its release unless the clip loops.
   double duration() const;
 };
