@@ -11,8 +11,8 @@
 //                       VALUE, mouse button 0 pressed there (the slider takes the value)
 //   quit                ends the run
 // '#' starts a comment. A malformed line is an error naming the file, line and reason. The name
-// of hover and click is looked up when the action happens, among every object active or not: if
-// none bears it in that frame, the run stops with an error naming the file and line.
+// of hover, click and drag is looked up when the action happens, among every object active or not:
+// if none bears it in that frame, the run stops with an error naming the file and line.
 
 #include <string>
 #include <vector>

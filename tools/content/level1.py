@@ -71,6 +71,16 @@ def level1_blocks():
     return B
 
 
+# The blocks in the LevelInterface's pool slots blockA_1 .. blockA_9 and blockB_1 .. blockB_9.
+# Up to a score of 1200 the track draws from blockA_1 .. 9; above it from blockB_1, 2, 3, 5, 6, 7
+# and blockA_4, 8, 9 (src/track/block_chainers.cpp), so blockB_4, 8 and 9 appear in no run.
+EARLY_SLOTS = ["Tile_Light_1", "Tile_Light_2", "Tile_Light_3", "Tile_Light_4", "Tile_Light_5",
+               "Tile_Light_6", "Tile_Light_7", "Tile_Light_8", "Tile_Light_9"]
+LATER_SLOTS = ["Tile_Medium_1", "Tile_Medium_2", "Tile_Medium_3", "Tile_Medium_4",
+               "Tile_Medium_5", "Tile_Medium_6", "Tile_Medium_7", "Tile_Medium_8",
+               "Tile_Medium_9"]
+
+
 # ---------------------------------------------------------------------------------------------
 # other templates
 
@@ -132,8 +142,8 @@ def camera_layers():
 
 def scene():
     objs = [camera(camera_layers()), services()]
-    blocks = block_fields("blockA", [f"Tile_Light_{n}" for n in range(1, 10)])
-    blocks.update(block_fields("blockB", [f"Tile_Medium_{n}" for n in range(1, 10)]))
+    blocks = block_fields("blockA", EARLY_SLOTS)
+    blocks.update(block_fields("blockB", LATER_SLOTS))
     tile_fields = {"footer_1": {"template": "Footer_1"}, "footer_2": {"template": "Footer_2"}}
     tile_fields.update(block_fields("bgTale", [f"BgTiles_{n}" for n in range(1, 5)]))
     objs.append(level_interface(blocks, tile_fields))
