@@ -154,6 +154,8 @@ class Game {
   void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
   /// Set by the window: opens URLs for real.
   std::function<void(const std::string&)> urlOpener;
+  /// Set by the window: switches between fullscreen and a window (empty headless).
+  std::function<void()> fullscreenToggle;
 
   /// Reads scenes/list.json (scene list and layer table), the templates and the asset names.
   /// Returns an error message naming the file and JSON path, or "" on success.
