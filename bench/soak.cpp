@@ -10,7 +10,8 @@
 // Invariants: no crash; the object count stays under a bound; no object has a NaN or infinite
 // position; within a run (one LevelInterface object) the score never falls; the stored
 // "CountDeath" never exceeds 100 (every other seed starts at 95 to cross that line); keys
-// (stored and in the run) never go negative.
+// (stored and in the run) never go negative; a hold-to-fly runner never ends a frame above
+// its ceiling, nor alive below its fall limit.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +34,7 @@
 #include "platform/game.h"
 #include "run/level_interface.h"
 #include "run/prefs_keys.h"
+#include "runner/flying_runners.h"
 
 namespace ms::soak {
 namespace {
@@ -43,7 +45,7 @@ struct Options {
   int seeds = 20;
   std::uint64_t firstSeed = 1;
   double minutes = 60;
-  std::vector<std::string> scenes{"Level_1"};
+  std::vector<std::string> scenes{"Level_1", "Level_5", "Level_6"};
   std::string out = "soak-out";
   std::string scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   std::size_t maxObjects = 1500;
@@ -137,6 +139,7 @@ class Invariants {
       return {};
     }
     if (level->keys < 0) return "LevelInterface.keys negative: " + std::to_string(level->keys);
+    if (std::string bad = flightBand(game); !bad.empty()) return bad;
     if (hub->id() == run_ && level->score < score_) {
       return "score fell within a run: " + std::to_string(score_) + " -> " +
              std::to_string(level->score);
@@ -151,6 +154,21 @@ class Invariants {
   int runs = 0;
 
  private:
+  /// A flyer stays under its ceiling (give or take the contact slop of its physics), and one
+  /// below the fall limit is on its way out.
+  static std::string flightBand(Game& game) {
+    const GameObject* runner = game.find("timen");
+    if (!runner || !runner->get<FlyingRunner>()) return {};
+    const float y = runner->position().y;
+    if (y > FlightRules::kCeiling + 0.05f) {
+      return "the flyer is above its ceiling at y " + std::to_string(y);
+    }
+    if (y < FlightRules::kFallLimit && !runner->removalPending()) {
+      return "the flyer fell to y " + std::to_string(y) + " and lives";
+    }
+    return {};
+  }
+
   static std::string finiteTree(const GameObject& o) {
     const Vec3 p = o.position();
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
@@ -368,6 +386,6 @@ int main(int argc, char** argv) {
   app.add_option("--max-objects", o.maxObjects, "bound of the object count");
   app.add_option("--jobs", o.jobs, "seeds run at once (default: half the processors)");
   CLI11_PARSE(app, argc, argv);
-  if (o.scenes.empty()) o.scenes = {"Level_1"};
+  if (o.scenes.empty()) o.scenes = {"Level_1", "Level_5", "Level_6"};
   return ms::soak::soak(o);
 }
