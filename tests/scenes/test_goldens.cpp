@@ -167,7 +167,9 @@ TEST(ViewEdges, TheSkyReachesBothSidesOfTheView) {
 
 TEST(Backdrop, DrawsTheSamePictureAsDrawingEveryLayer) {
   // Level 1 played by the autopilot, drawn every frame twice in software: once with the settled
-  // back layers taken from the backdrop, once drawing every layer. The pictures must agree.
+  // back layers taken from the backdrop, once drawing every layer. The pictures must agree (the
+  // backdrop stretches its smooth layers once as it draws them, which may round a channel
+  // differently here and there).
   GameConfig config;
   config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   config.seed = 3;
@@ -196,7 +198,7 @@ TEST(Backdrop, DrawsTheSamePictureAsDrawingEveryLayer) {
     if (frame % 150 != 0) continue;
     const Difference d = compare(*withFrame.surface(), *withoutFrame.surface());
     EXPECT_LE(d.strayShare, 0.0001) << "frame " << frame;
-    EXPECT_LE(d.mean, 0.05) << "frame " << frame;
+    EXPECT_LE(d.mean, kMeanDifference) << "frame " << frame;
   }
   EXPECT_GE(most, 3u) << "the sky, the glow and the stars settle into the backdrop";
   EXPECT_EQ(without.lastBackdropItems(), 0u);
