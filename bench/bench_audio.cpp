@@ -56,7 +56,9 @@ void BM_SynthesiseShippedClips(benchmark::State& state) {
   for (auto _ : state) {
     seconds = 0;
     for (const std::string& name : lib.names()) {
+      const auto start = Clock::now();
       const std::vector<float> s = synthesise(*lib.find(name), kRate);
+      state.counters["make_ms_" + name] = microsSince(start) / 1000;
       seconds += static_cast<double>(s.size()) / kRate;
       double peak = 0, sum = 0;
       for (float v : s) {

@@ -340,6 +340,38 @@ TEST(MixerAudio, VoicesAskedForBeforeTheirClipIsReadyStartWhenItIs) {
   EXPECT_EQ(loudest.load(), 0);  // the stopped voice never started
 }
 
+// Music that no voice plays makes room once more pieces than the mixer keeps have played; it
+// is made again when it is wanted again. Music still playing is never dropped.
+TEST(MixerAudio, KeepsOnlyAFewPiecesOfMusicInMemory) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string clips = R"({"clips": {)";
+  for (int i = 0; i < 7; ++i) {
+    clips += (i ? ", " : "") + std::string("\"song") + std::to_string(i) +
+             R"(": {"loop": true, "notes": [["C4", 0.5]]})";
+  }
+  ClipLibrary lib = clipsFrom(clips + "}}");
+  std::string error;
+  std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
+  if (!audio) GTEST_SKIP() << "no audio device: " << error;
+  auto start = [&](const std::string& name) {
+    const int voice = audio->play(name, 1, true);
+    audio->waitUntilIdle();
+    audio->update(0.01);
+    return voice;
+  };
+  const int kept = start("song0");  // plays throughout
+  for (int i = 1; i < 7; ++i) audio->stop(start("song" + std::to_string(i)));
+  EXPECT_TRUE(audio->resident("song0"));
+  EXPECT_TRUE(audio->playing(kept));
+  int resident = 0;
+  for (int i = 0; i < 7; ++i) resident += audio->resident("song" + std::to_string(i));
+  EXPECT_EQ(resident, MixerAudio::kResidentMusic);
+  EXPECT_FALSE(audio->resident("song1"));  // the oldest that stopped went first
+  const int again = start("song1");
+  EXPECT_TRUE(audio->resident("song1"));
+  EXPECT_TRUE(audio->playing(again));
+}
+
 TEST(OpenAudio, HeadlessIsSilentWithoutTryingADevice) {
   ClipLibrary lib = clipsFrom(R"({"clips": {"tone": {"notes": [["A4", 0.5]]}}})");
   Log log;
