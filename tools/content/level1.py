@@ -226,7 +226,6 @@ def scene():
 
 
 def main():
-    write_shared()
     write_templates("level1_blocks",
                     [b.template() for b in with_portal_points(level1_blocks())])
     write_templates("tiles", tiles())
