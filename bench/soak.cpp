@@ -10,7 +10,11 @@
 // Invariants: no crash; the object count stays under a bound; no object has a NaN or infinite
 // position; within a run (one LevelInterface object) the score never falls; the stored
 // "CountDeath" never exceeds 100 (every other seed starts at 95 to cross that line); keys
-// (stored and in the run) never go negative.
+// (stored and in the run) never go negative; a hold-to-fly runner never ends a frame above
+// its ceiling, nor alive below its fall limit; across a portal trip (level 1, the bonus level,
+// level 1 again) the score never falls: the bonus run starts from the score the level run had
+// when it left, never falls within itself, and the level run after it starts from what the
+// bonus run stored when it ended.
 //
 // With --monkey the seeds start on the logo and a monkey plays every screen: it clicks random
 // widgets of the screen-space canvases (buttons, level slots, sliders dragged to random values),
@@ -40,19 +44,24 @@
 #include "app/registry.h"
 #include "menus/level_choice.h"
 #include "platform/game.h"
+#include "run/bonus_run.h"
 #include "run/level_interface.h"
 #include "run/prefs_keys.h"
+#include "runner/flying_runners.h"
 
 namespace ms::soak {
 namespace {
 
 namespace fs = std::filesystem;
 
+/// The levels the seeds take turns on unless --scene says otherwise.
+const std::vector<std::string> kDefaultScenes{"Level_1", "Level_5", "Level_6"};
+
 struct Options {
   int seeds = 20;
   std::uint64_t firstSeed = 1;
   double minutes = 60;
-  std::vector<std::string> scenes{"Level_1"};
+  std::vector<std::string> scenes = kDefaultScenes;
   std::string out = "soak-out";
   std::string scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   std::size_t maxObjects = 1500;
@@ -225,6 +234,7 @@ class Invariants {
       return {};
     }
     if (level->keys < 0) return "LevelInterface.keys negative: " + std::to_string(level->keys);
+    if (std::string bad = flightBand(game); !bad.empty()) return bad;
     if (hub->id() == run_ && level->score < score_) {
       return "score fell within a run: " + std::to_string(score_) + " -> " +
              std::to_string(level->score);
@@ -239,6 +249,21 @@ class Invariants {
   int runs = 0;
 
  private:
+  /// A flyer stays under its ceiling (give or take the contact slop of its physics), and one
+  /// below the fall limit is on its way out.
+  static std::string flightBand(Game& game) {
+    const GameObject* runner = game.find("timen");
+    if (!runner || !runner->get<FlyingRunner>()) return {};
+    const float y = runner->position().y;
+    if (y > FlightRules::kCeiling + 0.05f) {
+      return "the flyer is above its ceiling at y " + std::to_string(y);
+    }
+    if (y < FlightRules::kFallLimit && !runner->removalPending()) {
+      return "the flyer fell to y " + std::to_string(y) + " and lives";
+    }
+    return {};
+  }
+
   static std::string finiteTree(const GameObject& o) {
     const Vec3 p = o.position();
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
@@ -253,6 +278,51 @@ class Invariants {
   std::size_t maxObjects_;
   std::uint64_t run_ = 0;
   int score_ = 0;
+};
+
+// The score across a portal trip. A controller is looked at once it has started (the frame
+// after a scene load); the level run's own score is watched by Invariants.
+class RoundTrip {
+ public:
+  /// The first broken rule after a frame, or "".
+  std::string check(Game& game) {
+    GameObject* hub = game.findAny("LevelInterface");
+    LevelInterface* level = hub ? hub->get<LevelInterface>() : nullptr;
+    LevelBonusInterface* bonus = hub ? hub->get<LevelBonusInterface>() : nullptr;
+    if ((!level || !level->started()) && (!bonus || !bonus->started())) return {};
+    const int score = level ? level->score : bonus->score;
+    const int stored = game.prefs().getInt(keys::Score);
+    std::string broken;
+    if (hub->id() != run_) {
+      if (bonus && wasLevel_) {
+        ++trips;
+        if (score < last_) broken = "score fell into the bonus run: " + from(last_, score);
+      }
+      const bool resumed = game.prefs().getInt(keys::levelname) == 1;
+      if (level && wasBonus_ && resumed && score < stored) {
+        broken = "score fell back from the bonus run: " + from(stored, score);
+      }
+    } else if (bonus && score < last_) {
+      broken = "score fell within the bonus run: " + from(last_, score);
+    }
+    run_ = hub->id();
+    wasLevel_ = level != nullptr;
+    wasBonus_ = bonus != nullptr;
+    last_ = score;
+    return broken;
+  }
+
+  int trips = 0;
+
+ private:
+  static std::string from(int before, int after) {
+    return std::to_string(before) + " -> " + std::to_string(after);
+  }
+
+  std::uint64_t run_ = 0;
+  bool wasLevel_ = false;
+  bool wasBonus_ = false;
+  int last_ = 0;
 };
 
 // ---- one seed (in the child) ----
@@ -306,6 +376,7 @@ int runSeed(const Options& o, const SeedPlan& plan) {
   Autopilot pilot;
   RandomInput extra(plan.seed);
   Invariants invariants(o.maxObjects);
+  RoundTrip trip;
   MenuMonkey monkey(plan.seed);
   MenuInvariants menuInvariants;
   for (long k = 1; k <= plan.frames; ++k) {
@@ -319,6 +390,7 @@ int runSeed(const Options& o, const SeedPlan& plan) {
     record.frames.clear();
     game.frame(static_cast<float>(kDt));
     std::string broken = invariants.check(game);
+    if (broken.empty()) broken = trip.check(game);
     if (broken.empty() && o.monkey) broken = menuInvariants.check(game);
     if (!broken.empty()) {
       std::fclose(stream);
@@ -329,9 +401,10 @@ int runSeed(const Options& o, const SeedPlan& plan) {
   std::fclose(stream);
   writeLine(plan.report,
             "ok: " + std::to_string(plan.frames) + " frames, " + std::to_string(invariants.runs) +
-                " runs, " + std::to_string(game.prefs().getInt(keys::CountDeath)) +
-                " deaths stored, at most " + std::to_string(invariants.maxSeen) +
-                " objects, best score " + std::to_string(game.prefs().getInt(keys::ScoreBest)) +
+                " runs, " + std::to_string(trip.trips) + " portal trips, " +
+                std::to_string(game.prefs().getInt(keys::CountDeath)) + " deaths stored, at most " +
+                std::to_string(invariants.maxSeen) + " objects, best score " +
+                std::to_string(game.prefs().getInt(keys::ScoreBest)) +
                 (o.monkey ? ", " + std::to_string(menuInvariants.purchases) + " purchases, " +
                                 std::to_string(game.scenesLoaded().size()) + " scene loads"
                           : std::string()));
@@ -468,7 +541,7 @@ int main(int argc, char** argv) {
   app.add_flag("--monkey", o.monkey,
                "start on the logo; a monkey clicks, drags and presses keys on every screen");
   CLI11_PARSE(app, argc, argv);
-  if (o.scenes.empty()) o.scenes = {"Level_1"};
-  if (o.monkey && o.scenes == std::vector<std::string>{"Level_1"}) o.scenes = {"Logo"};
+  if (o.scenes.empty()) o.scenes = ms::soak::kDefaultScenes;
+  if (o.monkey && o.scenes == ms::soak::kDefaultScenes) o.scenes = {"Logo"};
   return ms::soak::soak(o);
 }
