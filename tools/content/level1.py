@@ -221,7 +221,6 @@ def scene():
 
 
 def main():
-    write_shared()
     write_templates("level1_blocks", [b.template() for b in level1_blocks()])
     write_templates("tiles", tiles())
     write_scene("Level_1", scene())

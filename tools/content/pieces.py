@@ -364,12 +364,15 @@ def pickups():
                         sprite("key", sortingOrder=ORDER["pickup"]),
                         {"type": "EffectScore", "scoreUpPrefab": {"template": "ScoreUp"},
                          "textScor": 10}]))
-    # Keys of the levels whose runners take "Key_20" keys: worth 20 points, drawn alike.
-    T.append(obj("Key_20", tag="Key_20", layer="Pickup",
+    # A key worth 20 points: bigger, with a second halo.
+    T.append(obj("Key_20", tag="Key_20", layer="Pickup", scale=[1.3, 1.3, 1],
                  comps=[circle(0.35, trigger=True),
                         sprite("key", sortingOrder=ORDER["pickup"]),
                         {"type": "EffectScore", "scoreUpPrefab": {"template": "ScoreUp"},
-                         "textScor": 20}]))
+                         "textScor": 20}],
+                 children=[obj("Halo", comps=[sprite("element_socket", size=[0.9, 0.9],
+                                                     color=[1, 0.86, 0.35, 0.55],
+                                                     sortingOrder=ORDER["pickup"] - 1)])]))
     for n in range(1, 6):
         T.append(obj(f"Element_{n}", tag="Element", layer="Pickup",
                      comps=[circle(0.4, trigger=True),
