@@ -117,12 +117,39 @@ def hint(text, y=-434):
                [label("Text", [0, 0], text, 30, HINT, bold=False)])
 
 
-def leaderboard_button(member):
-    b = button("Leaderboard", member, "SCORES", [-96, -100], size=(132, 150), text_size=22,
+def leaderboard_button(member, anchor="TopRight", pos=(-96, -100)):
+    b = button("Leaderboard", member, "SCORES", list(pos), size=(132, 150), text_size=22,
                extra=[{"type": "OpenGoogleLeaderboard"}])
     b["children"] = [image("Icon", [0, 14], [88, 88], sprite="leaderboard_icon"),
                      label("Text", [0, -52], "SCORES", 22, NORMAL)]
-    return canvas("CornerCanvas", anchor="TopRight", order=20, children=[b])
+    return canvas("CornerCanvas", anchor=anchor, order=20, children=[b])
+
+
+def leaderboard_screen():
+    """The local services client's screen: best scores and the twelve achievements."""
+    scores = [label(f"Score_{i}", [-520, 250 - i * 70], "", 44, VALUE, "Left")
+              for i in range(1, 6)]
+    rows = []
+    for i in range(12):
+        y = 300 - i * 58
+        rows.append(obj(f"Achievement_{i + 1}", [-40, y], children=[
+            label("Name", [0, 0], "", 32, CAPTION, "Left"),
+            label("State", [430, 0], "", 26, HINT, "Left", bold=False)]))
+    panel = canvas("LeaderboardCanvas", order=180, children=[
+        obj("Blocker", [0, 0], [{"type": "Image", "sprite": "menu_black", "size": [4200, 2400],
+                                 "color": [1, 1, 1, 0.78]},
+                                {"type": "Button", "size": [4200, 2400]}]),
+        image("Panel", [0, 0], [1700, 920], sprite="button_panel"),
+        label("Title", [0, 400], "SCORES AND ACHIEVEMENTS", 60, "#FFD45A"),
+        label("BestCaption", [-520, 320], "BEST RUNS", 30, CAPTION, "Left"),
+        obj("Scores", children=scores),
+        label("AchCaption", [-40, 360], "ACHIEVEMENTS", 30, CAPTION, "Left"),
+        obj("Achievements", children=rows),
+        label("Hint", [0, -420], "Click or press Esc to close", 28, HINT, bold=False),
+    ])
+    panel["active"] = False
+    return [obj("LeaderboardScreen", comps=[{"type": "LeaderboardScreen",
+                                             "panel": {"object": "LeaderboardCanvas"}}]), panel]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -151,7 +178,7 @@ def main_menu_scene():
         button("Options", "BtnOptions", "Options", [0, -154]),
         button("Exit", "BtnExit", "Exit", [0, -288]),
     ])
-    more = obj("MoreGames", [-170, 60], [
+    more = obj("MoreGames", [-170, 130], [
         {"type": "Button", "size": [300, 70]},
         {"type": "ImageActive"},
         {"type": "MoreGamesButton", "mainMenu": {"object": "MainMenuInterface"}}],
@@ -169,13 +196,274 @@ def main_menu_scene():
         leaderboard_button("BtnLeaderboard"),
         canvas("MoreCanvas", anchor="BottomRight", order=20, children=[more]),
         fade_overlay(),
+    ] + leaderboard_screen()}
+
+
+
+# The eight worlds of the shop: name, sky top and bottom, track top and body, far silhouettes.
+WORLDS = [
+    ("Clockwork Dusk", "#1A1748", "#9A4F72", "#D9A84E", "#5A6279", "#4A3B7E"),
+    ("World of Watches", "#2A0E1E", "#C9733A", "#E8A98A", "#3B2418", "#6E2F2A"),
+    ("City of Mechanisms", "#07121F", "#1E5A66", "#5FA38E", "#2B3440", "#142B3A"),
+    ("The Factory", "#1B1714", "#4A3A2C", "#6B6F76", "#2E2A26", "#3A2E24"),
+    ("Bottomless Ocean", "#0B3D5C", "#020915", "#2C3A45", "#1A242C", "#12506E"),
+    ("Dump of Mechanisms", "#2B2A1F", "#9C8F4A", "#7A4A2A", "#3A2A1E", "#4E4A30"),
+    ("Sealed", "#1A1530", "#0E0B1E", "#7A5221", "#452A0F", "#2A2244"),
+    ("Sealed", "#1A1530", "#0E0B1E", "#7A5221", "#452A0F", "#2A2244"),
+]
+
+
+def world_picture(n):
+    """A small framed scene of world n in its palette (reference pixels, 375 x 218)."""
+    name, top, bottom, rail, body, far = WORLDS[n - 1]
+    shapes = [{"rect": [0, 0, 375, 218], "radius": 14, "gradient": [top, bottom]}]
+    if n <= 6:
+        shapes += [
+            {"gear": [-120, 20, 70, 56], "teeth": 12, "color": far, "opacity": 0.8},
+            {"gear": [110, 40, 90, 72], "teeth": 14, "color": far, "opacity": 0.6},
+            {"circle": [150, 70, 3], "color": "#FFF1D6", "repeat": {"count": 5, "step": [-60, 7]}},
+            {"rect": [0, -80, 375, 58], "color": body},
+            {"rect": [0, -54, 375, 8], "color": rail},
+            {"circle": [-90, -10, 14], "color": "#D9A84E"},
+            {"rect": [-90, -34, 20, 34], "radius": 5, "color": "#C8693A"},
+            {"circle": [-86, -6, 5], "color": "#7FF3FF"},
+        ]
+        if n == 2:
+            shapes.append({"circle": [80, 30, 80], "color": "#F6E7D0", "stroke": "#B07D33",
+                           "strokeWidth": 6})
+            shapes.append({"line": [[80, 30], [80, 90]], "width": 6, "color": "#2A1607"})
+            shapes.append({"line": [[80, 30], [120, 10]], "width": 5, "color": "#2A1607"})
+        if n == 3:
+            shapes += [{"rect": [40 + 45 * i, -10 + 25 * (i % 2), 36, 120 + 30 * (i % 3)],
+                        "color": "#0C1C28"} for i in range(4)]
+            shapes.append({"rect": [40, 0, 6, 8], "color": "#FFC766",
+                           "repeat": {"count": 8, "step": [20, 9]}})
+            shapes.append({"circle": [150, 80, 18], "color": "#E9F2E4"})
+        if n == 4:
+            shapes.append({"rect": [90, 10, 110, 110], "color": "#2E2A26"})
+            shapes.append({"circle": [0, -110, 150], "radial": ["#FF7A2F80", "#FF7A2F00"]})
+        if n == 5:
+            shapes.append({"ellipse": [80, 20, 14, 8], "color": "#C9D2DF",
+                           "repeat": {"count": 4, "step": [-35, 14]}})
+            shapes.append({"circle": [40, 50, 16], "color": "#B7A6FF", "opacity": 0.6})
+        if n == 6:
+            shapes.append({"gear": [60, -40, 40, 30], "teeth": 9, "color": "#9AA3A8",
+                           "repeat": {"count": 3, "step": [50, 6]}})
+    else:
+        shapes += [{"rect": [0, 0, 150, 200], "radius": 10,
+                    "gradient": ["#8A5A2E", "#5A3A1E"], "stroke": "#452A0F",
+                    "strokeWidth": 4},
+                   {"circle": [-60, 80, 4], "color": "#D9A84E",
+                    "repeat": {"count": 5, "step": [0, -40]}},
+                   {"circle": [60, 80, 4], "color": "#D9A84E",
+                    "repeat": {"count": 5, "step": [0, -40]}}]
+    return {"size": [375, 218], "slice": 20, "comment": f"the shop picture of {name}",
+            "shapes": shapes}
+
+
+def lock_shapes():
+    return [{"ring": [0, 18, 34, 24], "from": 0, "to": 180, "color": "#C9D2DF"},
+            {"rect": [0, -18, 92, 72], "radius": 12, "gradient": ["#FFE39A", "#D9A84E", "#94601F"],
+             "stroke": "#452A0F", "strokeWidth": 3},
+            {"circle": [0, -10, 9], "color": "#2A1607"},
+            {"rect": [0, -28, 7, 22], "color": "#2A1607"}]
+
+
+def menu_sprites():
+    sprites = {"menu_black": {"size": [100, 100], "comment": "the black overlays",
+                              "shapes": [{"rect": [0, 0, 100, 100], "color": "#000000"}]},
+               "shop_lock": {"size": [100, 100], "comment": "a lock over a locked slot",
+                             "outline": {"color": "#160E24", "width": 3},
+                             "shapes": lock_shapes()}}
+    for n in range(1, 9):
+        pic = world_picture(n)
+        sprites[f"shop_world_{n}"] = pic
+        locked = dict(pic)
+        locked["shapes"] = pic["shapes"] + [
+            {"rect": [0, 0, 375, 218], "radius": 14, "color": "#0A0719", "opacity": 0.35}] + [
+            dict(sh, **{"at": [0, 0]}) if False else sh for sh in
+            [{"use": "shop_lock", "at": [0, 0], "scale": 0.9}]]
+        locked["comment"] = f"the shop picture of {WORLDS[n - 1][0]}, locked"
+        sprites[f"shop_world_{n}_locked"] = locked
+    return {"comment": "Sprites of the menu screens, in reference pixels (canvas images).",
+            "sprites": sprites}
+
+
+def levels_scene():
+    xs = [-660, -220, 220, 660]
+    ys = [203, -160]
+    slots = []
+    lci = {"type": "LevelChoiceInterface", "musicLaunch": {"template": "MusicMenu"}}
+    for n in range(1, 9):
+        x, y = xs[(n - 1) % 4], ys[(n - 1) // 4]
+        name = WORLDS[n - 1][0]
+        price = [0, 0, 100, 200, 400, 700, 1000, 1500, 2000][n]
+        obj_name = f"Level_{n}" if n <= 6 else f"Slot_{n}"
+        comps = [{"type": "Image", "sprite": "button_panel", "size": [405, 333]},
+                 {"type": "Button", "size": [405, 333]}]
+        if n <= 6:
+            comps.append({"type": f"Level_{n}", "windowPerehod": {"template": "WindowPerehod"}})
+            comps.append({"type": "ImageActive"})
+        picture = "shop_world_1" if n == 1 else f"shop_world_{n}_locked"
+        children = [
+            image("Picture", [0, 42], [375, 218], sprite=picture),
+            obj("Number", [-160, 130], [{"type": "Image", "sprite": "hint_pill",
+                                         "size": [44, 44]}],
+                [label("Text", [0, 0], str(n), 26, VALUE)]),
+            label("TextName", [0, -100], name, 34, NAME_REST if n <= 6 else "#8A7F9A"),
+        ]
+        if n == 1:
+            children.append(label("Play", [0, -140], "PLAY", 26, HINT))
+        else:
+            children.append(obj("Price", [0, -142], [{"type": "Image", "sprite": "hint_pill",
+                                                     "size": [200, 46]}], [
+                image("KeyIcon", [-50, 0], [58, 30], sprite="hud_key_icon",
+                      color=[0.5, 0.5, 0.5, 1]),
+                label("TextPlata", [24, 0], str(price), 32, [0.5, 0.47, 0.45, 1], "Left")]))
+            i = n
+            lci[f"buttonLevel_{i}"] = {"object": f"SlotCanvas/{obj_name}"}
+            lci[f"imageLevel_{i}"] = {"object": f"SlotCanvas/{obj_name}/Picture"}
+            lci[f"iconLevel_{i}"] = f"shop_world_{n}"
+            lci[f"textPlata_{i}"] = {"object": f"SlotCanvas/{obj_name}/Price/TextPlata"}
+            lci[f"keyImage_{i}"] = {"object": f"SlotCanvas/{obj_name}/Price/KeyIcon"}
+        slots.append(obj(obj_name, [x, y], comps, children))
+    # Reorder the interface's fields in their declared order.
+    ordered = {"type": "LevelChoiceInterface"}
+    for prefix in ("buttonLevel_", "imageLevel_", "iconLevel_", "textPlata_", "keyImage_"):
+        for i in range(2, 9):
+            ordered[f"{prefix}{i}"] = lci[f"{prefix}{i}"]
+    ordered["musicLaunch"] = lci["musicLaunch"]
+    keys_box = obj("KeysBox", [-200, -96], [{"type": "Image", "sprite": "hud_panel",
+                                             "size": [280, 104], "cornerRadius": 22}], [
+        image("KeyIcon", [-70, 0], [74, 38], sprite="hud_key_icon"),
+        obj("KeysText", [10, 0], [{"type": "TextLabel", "text": "0", "color": "#FFD23F",
+                                   "size": 56, "align": "Left"},
+                                  {"type": "KeysLabel"}])])
+    return {"objects": [
+        backdrop(ground=False),
+        services(),
+        obj("LevelChoiceInterface", comps=[ordered]),
+        canvas("TitleCanvas", anchor="Top", order=5, children=[
+            label("Title", [0, -95], "CHOOSE A WORLD", 96, "#FFD45A")]),
+        canvas("KeysCanvas", anchor="TopRight", order=5, children=[keys_box]),
+        canvas("SlotCanvas", order=10, children=slots + [
+            label("Hint", [0, -363], "Hover shows a world's name; a dim slot needs more keys",
+                  28, HINT, bold=False)]),
+        canvas("BottomCanvas", anchor="Bottom", order=10, children=[
+            button("MainMenu", "BtnMainMenuLevels", "Main menu", [-180, 82], size=(260, 84),
+                   text_size=40),
+            button("Exit", "BtnExitLevels", "Exit", [180, 82], size=(260, 84), text_size=40)]),
+        leaderboard_button("BtnLeaderboardLevels", "BottomRight", (-150, 110)),
+    ] + leaderboard_screen()}
+
+
+def version():
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+        for line in f:
+            if line.startswith("project(") and "VERSION" in line:
+                return line.split("VERSION")[1].split()[0].rstrip(")")
+    return "0.1"
+
+
+def options_scene():
+    def panel(name, x, children):
+        return obj(name, [x, 0], children=children)
+
+    def switch(name, member, text, pos, panel_field, panel_path, size=(520, 100)):
+        return button(name, member, text, pos, size=size, text_size=52,
+                      fields={panel_field: {"object": panel_path},
+                              "uiOptions": {"object": "OptionsCanvas/UiOptions"}},
+                      extra=[{"type": "OptionsPanelSwitch"}])
+
+    vol = "OptionsCanvas/UiVolume"
+    reset = "OptionsCanvas/UiResetData"
+    gen = "OptionsCanvas/UiGenerals"
+    options = panel("UiOptions", 0, [
+        label("Title", [0, 330], "OPTIONS", 110, "#FFD45A"),
+        switch("Volume", "BtnVolume", "Volume", [0, 150], "uiVolume", vol),
+        switch("ResetData", "BtnResetData", "Reset data", [0, 20], "uiResetData", reset),
+        switch("Generals", "BtnGenerals", "General", [0, -110], "uiGenerals", gen),
+        button("Back", "BtnBackOptions", "Back", [0, -280], size=(420, 96), text_size=48),
+    ])
+
+    def slider(name, behaviour, y, caption):
+        return obj(name + "Row", [0, y], children=[
+            label("Caption", [-520, 0], caption, 44, CAPTION, "Left"),
+            obj(name, [170, 0], [{"type": "Slider", "value": 0.5, "minValue": 0,
+                                  "maxValue": 1, "size": [640, 64]},
+                                 {"type": behaviour}])])
+
+    volume = panel("UiVolume", 5000, [
+        label("Title", [0, 330], "VOLUME", 96, "#FFD45A"),
+        obj("Panel", [0, 40], [{"type": "Image", "sprite": "button_panel",
+                                "size": [1300, 420]}]),
+        slider("MusicSlider", "MusicVolume", 130, "Music"),
+        slider("SoundSlider", "SoundVolume", -50, "Sounds"),
+        switch("BackVolume", "BtnBackVolume", "Back", [0, -280], "uiVolume", vol,
+               size=(420, 96)),
+    ])
+    erased = ("keys, best and total scores, the levels bought, the death and pickup counters "
+              "and the bonus-run resume flag")
+    reset_panel = panel("UiResetData", 5000, [
+        label("Title", [0, 330], "RESET DATA", 96, "#FFD45A"),
+        obj("Panel", [0, 80], [{"type": "Image", "sprite": "button_panel",
+                                "size": [1500, 300]}]),
+        label("Line1", [0, 170], "Resetting erases your progress:", 40, VALUE),
+        label("Line2", [0, 100], "your keys, best and total scores, the levels you bought,", 32,
+              CAPTION, bold=False),
+        label("Line3", [0, 50], "the death and pickup counters and a run waiting after a portal.",
+              32, CAPTION, bold=False),
+        label("Line4", [0, -10], "Music and sound volumes are kept. This cannot be undone.", 32,
+              HINT, bold=False),
+        button("DeleteAll", "DeleteAll", "Reset progress", [-300, -150], size=(520, 100),
+               text_size=48, fields={"uiResetData": {"object": reset},
+                                     "uiOptions": {"object": "OptionsCanvas/UiOptions"}}),
+        switch("Keep", "BtnBackResetData", "Keep progress", [300, -150], "uiResetData", reset),
+        button("BackReset", "BackResetData", "Back", [0, -290], size=(420, 96), text_size=48,
+               fields={"uiResetdata": {"object": reset},
+                       "uiOptions": {"object": "OptionsCanvas/UiOptions"}}),
+    ])
+    general = panel("UiGenerals", 5000, [
+        label("Title", [0, 330], "GENERAL", 96, "#FFD45A"),
+        obj("Panel", [0, 60], [{"type": "Image", "sprite": "button_panel",
+                                "size": [1300, 420]}]),
+        label("Controls", [-560, 210], "CONTROLS", 36, CAPTION, "Left"),
+        label("C1", [-560, 150], "Click, tap or Space: jump (hold to fly where you can)", 32,
+              VALUE, "Left", bold=False),
+        label("C2", [-560, 100], "Esc: pause and resume    R: run again    F11: full screen",
+              32, VALUE, "Left", bold=False),
+        button("Fullscreen", "ImageActive", "", [0, -10], size=(520, 90), text_size=40,
+               extra=[{"type": "FullscreenSwitch"}]),
+        label("Version", [0, -110], "Mainspring version " + version(), 30, HINT, bold=False),
+        switch("BackGenerals", "BtnBackGenerals", "Back", [0, -280], "uiGenerals", gen,
+               size=(420, 96)),
+    ])
+    # The fullscreen control is an ImageActive (alpha highlight) with our switch behaviour.
+    fs = general["children"][5]
+    fs["components"] = [{"type": "Image", "sprite": "button_panel", "size": [520, 90]},
+                        {"type": "Button", "size": [520, 90]}, {"type": "ImageActive"},
+                        {"type": "FullscreenSwitch"}]
+    fs["children"] = [label("TextName", [0, 0], "Full screen: on / off", 40, NAME_REST)]
+    return {"objects": [
+        backdrop(),
+        services(),
+        canvas("OptionsCanvas", order=10, children=[options, volume, reset_panel, general]),
     ]}
 
 
 def templates():
     return {"templates": [
         obj("MusicMenu", comps=[{"type": "AudioSource", "clip": "music_menu", "loop": True,
-                                 "playOnStart": True, "volume": 0.5}]),
+                                 "playOnStart": True, "volume": 0.5},
+                                {"type": "MusicManager"}]),
+        # The transition window: placed in the world by the level behaviours, it draws on a
+        # screen-space canvas of its own over the whole screen while the level loads.
+        obj("WindowPerehod", children=[canvas("Canvas", order=150, children=[
+            image("Dim", [0, 0], [4200, 2400], sprite="menu_black", color=[1, 1, 1, 0.72]),
+            image("Panel", [0, 0], [760, 240], sprite="button_panel"),
+            image("Gear", [-250, 0], [130, 130], sprite="logo_gear"),
+            label("Text", [60, 0], "Winding up…", 64, "#FFD45A"),
+        ])]),
     ]}
 
 
@@ -189,6 +477,9 @@ def write(name, data):
 def main():
     write("Logo.json", logo_scene())
     write("MainMenu.json", main_menu_scene())
+    write("Levels.json", levels_scene())
+    write("Options.json", options_scene())
+    write(os.path.join("sprites", "menus.json"), menu_sprites())
     write(os.path.join("templates", "menus.json"), templates())
 
 

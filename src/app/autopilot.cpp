@@ -534,6 +534,14 @@ void Autopilot::apply(Game& game) {
     jumpFrame_ = -1;
   }
   if (game.time().scale() <= 0) return;  // a press now would wait for the end of the pause
+  if (FlightPilot::flies(*runner)) {
+    // Flyers climb while the input is held: hold Space in the frames the flight plan says.
+    if (flight_.hold(game, *runner)) {
+      input.keyDown(Key::Space);
+      spaceDown_ = true;
+    }
+    return;
+  }
   steer(game, *runner);
 }
 

@@ -4,9 +4,12 @@
 // pads, moving hazards and the shots turrets are about to fire), simulates the runner's motion
 // with and without a jump, and presses Space (one frame down) at the moment that clears the
 // next obstacle with the widest margin. When the runner is gone (the defeat screen) it presses
-// R after a short wait, so it plays run after run.
+// R after a short wait, so it plays run after run. Runners that fly while the input is held
+// are flown by FlightPilot instead (hold and release by the flight it plans).
 
 #include <cstdint>
+
+#include "app/autopilot_flight.h"
 
 namespace ms {
 
@@ -32,6 +35,7 @@ class Autopilot {
   double goneSince_ = -1;       ///< unscaled time the runner was first seen missing, or -1
   long jumpFrame_ = -1;         ///< the frame chosen for the next jump, or -1
   std::uint64_t runnerId_ = 0;  ///< the runner the plan was made for
+  FlightPilot flight_;          ///< plays the runners that fly while the input is held
 };
 
 }  // namespace ms

@@ -38,6 +38,7 @@ std::string Presentation::openWindow(Game& game, int w, int h, bool fullscreen,
     if (suspended) game.prefs().save();
   };
   game.urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+  game.fullscreenToggle = [win] { win->setFullscreen(!win->fullscreen()); };
   return {};
 }
 

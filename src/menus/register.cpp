@@ -1,8 +1,11 @@
 #include "menus/register.h"
 
+#include "menus/leaderboard_screen.h"
+#include "menus/level_choice.h"
 #include "menus/logo_screen.h"
 #include "menus/main_menu_interface.h"
 #include "menus/menu_buttons.h"
+#include "menus/options_panels.h"
 #include "platform/game.h"
 
 namespace ms {
@@ -12,6 +15,10 @@ void registerMenuBehaviours(Registry& r) {
   r.add<MainMenuInterface>("MainMenuInterface");
   r.add<MoreGamesButton>("MoreGamesButton");
   registerMenuButtons(r);
+  registerLevelChoice(r);
+  r.add<OptionsPanelSwitch>("OptionsPanelSwitch");
+  r.add<FullscreenSwitch>("FullscreenSwitch");
+  r.add<LeaderboardScreen>("LeaderboardScreen");
 }
 
 }  // namespace ms

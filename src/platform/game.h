@@ -75,6 +75,8 @@ class Game {
   void openUrl(const std::string& url);
   /// Set by the window: opens URLs for real.
   std::function<void(const std::string&)> urlOpener;
+  /// Set by the window: switches between fullscreen and a window (empty headless).
+  std::function<void()> fullscreenToggle;
 
   // ---- project data ----
   /// Reads scenes/list.json (scene list and layer table), the templates and the asset names.

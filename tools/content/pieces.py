@@ -351,6 +351,12 @@ def pickups():
                         sprite("key", sortingOrder=ORDER["pickup"]),
                         {"type": "EffectScore", "scoreUpPrefab": {"template": "ScoreUp"},
                          "textScor": 10}]))
+    # Keys of the levels whose runners take "Key_20" keys: worth 20 points, drawn alike.
+    T.append(obj("Key_20", tag="Key_20", layer="Pickup",
+                 comps=[circle(0.35, trigger=True),
+                        sprite("key", sortingOrder=ORDER["pickup"]),
+                        {"type": "EffectScore", "scoreUpPrefab": {"template": "ScoreUp"},
+                         "textScor": 20}]))
     for n in range(1, 6):
         T.append(obj(f"Element_{n}", tag="Element", layer="Pickup",
                      comps=[circle(0.4, trigger=True),
