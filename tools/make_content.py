@@ -3,6 +3,7 @@
 
     python3 tools/make_content.py            # every level
     python3 tools/make_content.py 1 3        # levels 1 and 3 (and the shared templates)
+    python3 tools/make_content.py bonus1     # the bonus level behind level 1's portal
 
 Each level is a module content/levelN.py holding its blocks and its look; content/pieces.py
 holds what they share. The JSON files written are the content: commit them with the script.
@@ -23,6 +24,8 @@ def available():
     for f in sorted(os.listdir(folder)):
         if f.startswith("level") and f.endswith(".py"):
             found.append(f[len("level"):-len(".py")])
+        elif f.startswith("bonus") and f.endswith(".py"):  # the bonus levels: bonus1.py, ...
+            found.append(f[:-len(".py")])
     return sorted(found, key=lambda n: (len(n), n))
 
 
@@ -32,7 +35,8 @@ def main(argv):
         if n not in available():
             sys.exit(f"no level module content/level{n}.py")
     for n in levels:
-        importlib.import_module(f"content.level{n}").main()
+        module = n if n.startswith("bonus") else f"level{n}"
+        importlib.import_module(f"content.{module}").main()
     pieces.report_missing()
 
 

@@ -209,7 +209,10 @@ class Level1Minute : public ::testing::TestWithParam<double> {};
 
 TEST_P(Level1Minute, TheAutopilotRunsAndTheTrackChainsAtTheTableDistances) {
   const double seconds = GetParam();
-  const LevelRun run = runLevel1(seconds, {"--autoplay", "--seed", "3"});
+  // No portal in this run: the bonus level would interrupt the chain (the round trip has its
+  // own tests).
+  const LevelRun run = runLevel1(seconds, {"--autoplay", "--seed", "3", "--set",
+                                           "LevelInterface.LevelInterface.timenToScene=false"});
   ASSERT_EQ(run.code, 0) << run.output;
   // No death before the countdown could end the run (a death would have been followed by the
   // autopilot's restart).

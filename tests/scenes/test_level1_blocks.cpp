@@ -152,7 +152,9 @@ TEST_P(Level1BlockPlay, TheAutopilotCrossesRunsOfThisBlock) {
   const std::string& name = GetParam();
   const float length = *newBlockTable().distanceFor(name);
   std::vector<std::string> args = poolOf(name);
-  args.insert(args.end(), {"--autoplay", "--seed", "11"});
+  // No portal: the bonus level would take the runner off this track.
+  args.insert(args.end(), {"--autoplay", "--seed", "11", "--set",
+                           "LevelInterface.LevelInterface.timenToScene=false"});
   const double seconds = 25;
   const LevelRun run = runLevel1(seconds, args);
   ASSERT_EQ(run.code, 0) << run.output;

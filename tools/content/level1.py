@@ -68,6 +68,10 @@ def level1_blocks():
     B.append(Block("Tile_Medium_9", 22).ground(0, 6).spikes(3.5, 2).ground(6, 12, 2)
              .ground(15, 22).saw(17, -0.3).keys([(8, 3.2), (9, 3.2), (13.5, 4.2)])
              .element(10.5, 3.2))
+    # Portal spawn points on the flat ground every block starts and ends with, so that the
+    # portal stands in the first block cloned once the portal delay has run out.
+    for b in B:
+        b.portals([(1.8, 0.0), (b.length - 2.0, 0.0)])
     return B
 
 
@@ -146,6 +150,7 @@ def scene():
     blocks.update(block_fields("blockB", LATER_SLOTS))
     tile_fields = {"footer_1": {"template": "Footer_1"}, "footer_2": {"template": "Footer_2"}}
     tile_fields.update(block_fields("bgTale", [f"BgTiles_{n}" for n in range(1, 5)]))
+    tile_fields.update(portal_fields())
     objs.append(level_interface(blocks, tile_fields))
     objs.append(runner("PlayerController"))
     objs += lines()

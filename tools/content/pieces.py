@@ -253,6 +253,12 @@ def pad(name, x, top=0.0):
     return {"template": "JumpPad", "name": name, "position": r([x, top + 0.25])}
 
 
+def portal_point(name, x, top=0.0):
+    """A portal spawn point standing on ground whose top is `top` (the portal stands on it). It
+    has no collider; it goes with its block."""
+    return obj(name, [x, top], tag="TileGround", comps=[{"type": "PortalThis"}])
+
+
 class Block:
     """A block template: its pieces, named one kind after another ("Ground_1", "Key_2"), and a
     root that carries the level's chainer and the chaining trigger."""
@@ -326,6 +332,13 @@ class Block:
 
     def pad(self, x, top=0.0):
         self.pieces.append(pad(self._n("JumpPad"), x, top))
+        return self
+
+    def portals(self, points):
+        """Portal spawn points on ground whose top is at local y `top`, as (x, top) pairs; the
+        first one in the block decides for the block when it is created."""
+        for x, top in points:
+            self.pieces.append(portal_point(self._n("PortalPoint"), x, top))
         return self
 
     def template(self):
@@ -406,6 +419,39 @@ def hazards():
                         sprite("jump_pad", sortingOrder=ORDER["pad"]),
                         {"type": "Tramplin"}]))
     return T
+
+
+PORTAL_HEIGHT = 3.6  # the portal's trigger reaches this far above the ground it stands on
+
+
+def portals():
+    """The portal that a spawn point places (its root on the ground, the trigger standing up
+    from it and catching a runner that jumps through as well) and the window its entry shows:
+    a flash of the bonus world over the screen while the bonus level loads. The portal is
+    decor for the clean-up line, which removes it once the runner has left it behind."""
+    T = []
+    T.append(obj("Portal", tag="StarMulyazh", layer="Trigger",
+                 comps=[box([1.4, PORTAL_HEIGHT], [0, PORTAL_HEIGHT / 2], trigger=True),
+                        {"type": "PortalIn"}],
+                 children=[
+                     obj("Swirl", [0, 1.9], comps=[sprite("portal", size=[2.8, 3.8],
+                                                          sortingOrder=ORDER["showcase"])]),
+                     obj("Sparks", [0, 1.6], comps=[{
+                         "type": "ParticleSystem", "startColor": "#FFD86B", "rate": 14,
+                         "lifetime": 1.2, "speed": 1.4, "gravity": -0.6, "size": 0.08,
+                         "spread": 360, "direction": 90}])]))
+    T.append(obj("PortalWindow", layer="UI",
+                 comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 60}],
+                 children=[
+                     obj("Flash", comps=[image("bonus_window", color=[1, 1, 1, 1],
+                                               size=[2400, 1400])]),
+                     label("Text", [0, 0], "INTO THE GREAT CLOCK", 96, "#1B2A6B")]))
+    return T
+
+
+def portal_fields():
+    """The run controller's fields for the portal and its window."""
+    return {"openPortal": {"template": "Portal"}, "portalWindow": {"template": "PortalWindow"}}
 
 
 def effects():
@@ -762,6 +808,7 @@ def write_shared():
     write_templates("pickups", pickups())
     write_templates("hazards", hazards())
     write_templates("effects", effects())
+    write_templates("portals", portals())
 
 
 def report_missing():
