@@ -733,6 +733,15 @@ def hud():
                        children=right)])
 
 
+def menu_button(name, member, text, pos, size=(300, 92), text_size=44):
+    """A button of the menu family on a canvas: its Button is the hit box, its child "Text" the
+    label that hover, exit and click colour."""
+    return obj(name, pos, comps=[
+        image("button_panel", size=list(size)), {"type": "Button", "size": list(size)},
+        {"type": member, "soundManager": {"template": "SoundManager"}, "audioOver": "hover"}],
+        children=[label("Text", [0, 0], text, text_size, [0.61, 0.494, 0.117, 1])])
+
+
 def defeat_canvas():
     rows = []
     for i, (caption, name) in enumerate((("SCORE", "TextScore"), ("BEST", "TextScoreBest"),
@@ -742,9 +751,12 @@ def defeat_canvas():
         rows.append(label(name, [300, y], "0", 64, "#FFF3DA", "Right"))
     return obj("DefeatCanvas", layer="UI", comps=[{"type": "Canvas", "anchor": "Center",
                                                    "sortingOrder": 30}],
-               children=[panel("Panel", [0, -10], [900, 640], radius=28),
+               children=[panel("Panel", [0, -45], [960, 720], radius=28),
                          label("Title", [0, 215], "TIME STOPPED", 88, "#FFD45A")] + rows + [
-                   label("Hint", [0, -250], "Press R to run again", 32, "#C3B6E6",
+                   menu_button("Restart", "BtnRestart", "Run again", [-290, -225], (270, 84)),
+                   menu_button("BackWin", "BtnBackWin", "Worlds", [0, -225], (270, 84)),
+                   menu_button("ExitWin", "BtnExitLWin", "Exit", [290, -225], (270, 84)),
+                   label("Hint", [0, -310], "or press R to run again", 28, "#C3B6E6",
                          bold=False)])
 
 
