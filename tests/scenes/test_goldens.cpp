@@ -18,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
+#include "app/registry.h"
 #include "level_run.h"
+#include "platform/media/scene_renderer.h"
+#include "platform/media/software_frame.h"
 
 namespace ms::test {
 namespace {
@@ -153,6 +157,43 @@ TEST(ViewEdges, TheSkyReachesBothSidesOfTheView) {
       EXPECT_EQ(clear, 0) << m.golden << ": column " << x << " shows the clear colour";
     }
   }
+}
+
+TEST(Backdrop, DrawsTheSamePictureAsDrawingEveryLayer) {
+  // Level 1 played by the autopilot, drawn every frame twice in software: once with the settled
+  // back layers taken from the backdrop, once drawing every layer. The pictures must agree.
+  GameConfig config;
+  config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
+  config.seed = 3;
+  Game game(config);
+  registerGameBehaviours(game.registry());
+  ASSERT_EQ(game.loadProject(), "");
+  SpriteLibrary sprites;
+  ASSERT_EQ(sprites.loadDirectory(config.scenesDir + "/sprites"), "");
+  SoftwareFrame withFrame(640, 360);
+  SoftwareFrame withoutFrame(640, 360);
+  SceneRenderer with(withFrame.renderer(), sprites);
+  SceneRenderer without(withoutFrame.renderer(), sprites);
+  ASSERT_EQ(with.openFonts(), "");
+  ASSERT_EQ(without.openFonts(), "");
+  without.backdrop = false;
+  game.setRenderer(&with);
+  ASSERT_EQ(game.loadSceneNow("Level_1"), "");
+  Autopilot pilot;
+  std::size_t most = 0;
+  for (int frame = 1; frame <= 900; ++frame) {
+    game.input().beginFrame();
+    pilot.apply(game);
+    game.frame(1.0f / 60);
+    without.render(game);
+    most = std::max(most, with.lastBackdropItems());
+    if (frame % 150 != 0) continue;
+    const Difference d = compare(*withFrame.surface(), *withoutFrame.surface());
+    EXPECT_LE(d.strayShare, 0.0001) << "frame " << frame;
+    EXPECT_LE(d.mean, 0.05) << "frame " << frame;
+  }
+  EXPECT_GE(most, 3u) << "the sky, the glow and the stars settle into the backdrop";
+  EXPECT_EQ(without.lastBackdropItems(), 0u);
 }
 
 }  // namespace

@@ -118,16 +118,11 @@ Vec2 SceneRenderer::drawnPosition(const Game& game, const GameObject& object) co
 
 Drawn SceneRenderer::drawn(const Game& game, const GameObject& o) const {
   Drawn d = drawnTransform(o, game.time().interpolation());
-  if (!cameraObject_ || cameraObject_ != game.mainCamera()) return d;
   // What the camera carries (without a body of its own on the way) moves with the camera as
   // it is drawn between its steps, so layers fitted to the view stay on it.
-  for (const GameObject* a = &o; a; a = a->parent()) {
-    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body != kNoBody) return d;
-    if (a == cameraObject_) {
-      const float back = 1.0f - game.time().interpolation();
-      d.position = d.position + (cameraPrevious_ - cameraCurrent_) * back;
-      return d;
-    }
+  if (carriedByCamera(game, o)) {
+    const float back = 1.0f - game.time().interpolation();
+    d.position = d.position + (cameraPrevious_ - cameraCurrent_) * back;
   }
   return d;
 }
@@ -295,17 +290,23 @@ void SceneRenderer::render(Game& game) {
   const View v = view(game);
   Color bg{0, 0, 0, 1};
   if (const GameObject* cam = game.mainCamera()) bg = cam->get<Camera>()->background;
-  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-  SDL_RenderClear(target_);
-
+  std::size_t first = 0;  // the first world item not in the backdrop
   if (game.mainCamera()) {
     std::stable_sort(items_.begin(), items_.end(), [](const WorldItem& a, const WorldItem& b) {
       if (a.order != b.order) return a.order < b.order;
       if (a.z != b.z) return a.z > b.z;
       return a.sequence < b.sequence;
     });
-    for (const WorldItem& item : items_) drawWorldItem(game, item, v);
+    if (sprites_.software() && backdrop) first = drawBackdrop(game, v, bg);
+  }
+  backdropItems_ = first;
+  if (first == 0) {
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+    SDL_RenderClear(target_);
+  }
+  if (game.mainCamera()) {
+    for (std::size_t i = first; i < items_.size(); ++i) drawWorldItem(game, items_[i], v);
   }
   std::stable_sort(screenCanvases_.begin(), screenCanvases_.end(),
                    [](GameObject* a, GameObject* b) {
@@ -316,8 +317,60 @@ void SceneRenderer::render(Game& game) {
                 [&](GameObject& node, const NodeLayout& l) { drawNode(game, node, l); });
   }
   if (debugOverlay) drawDebug(game, v);
+  backdrop_.endFrame(game.time().frame());
   sprites_.endFrame();
   text_.endFrame();
+}
+
+std::size_t SceneRenderer::drawBackdrop(Game& game, const View& v, Color clear) {
+  // The leading sprites that the camera carries and that keep their look in the view.
+  std::vector<BackdropCache::Layer>& layers = backdropLayers_;
+  layers.clear();
+  for (const WorldItem& item : items_) {
+    const auto* sr = dynamic_cast<const SpriteRenderer*>(item.component);
+    if (!sr || !carriedByCamera(game, *item.object)) break;
+    const Drawn d = drawn(game, *item.object);
+    const Vec2 scale = item.object->lossyScale();
+    // Placement in the view to a sixteenth of a pixel.
+    auto sixteenths = [](float px) { return std::round(px * 16.0f); };
+    BackdropCache::Layer layer;
+    layer.component = sr;
+    layer.state = {sixteenths((d.position.x - v.center.x) * v.pixelsPerUnit),
+                   sixteenths((d.position.y - v.center.y) * v.pixelsPerUnit),
+                   d.rotation,
+                   scale.x,
+                   scale.y,
+                   sr->size.x,
+                   sr->size.y,
+                   sr->color.r,
+                   sr->color.g,
+                   sr->color.b,
+                   sr->color.a,
+                   static_cast<float>(sr->tiled) + 2.0f * static_cast<float>(sr->fitView) +
+                       4.0f * static_cast<float>(sr->flipX),
+                   v.pixelsPerUnit};
+    layer.sprite = item.sprite;  // a pose may change it
+    if (!backdrop_.settled(layer, game.time().frame())) break;
+    layers.push_back(layer);
+  }
+  if (layers.empty()) return 0;
+  const SDL_Point size{v.width, v.height};
+  if (!backdrop_.holds(layers, size, clear)) {
+    if (!backdrop_.begin(target_, layers, size, clear)) return 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) drawWorldItem(game, items_[i], v);
+    backdrop_.end(target_);
+  }
+  backdrop_.draw(target_);
+  return layers.size();
+}
+
+bool SceneRenderer::carriedByCamera(const Game& game, const GameObject& o) const {
+  if (!cameraObject_ || cameraObject_ != game.mainCamera()) return false;
+  for (const GameObject* a = &o; a; a = a->parent()) {
+    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body != kNoBody) return false;
+    if (a == cameraObject_) return true;
+  }
+  return false;
 }
 
 void SceneRenderer::drawWorldItem(Game& game, const WorldItem& item, const View& v) {
@@ -334,13 +387,14 @@ void SceneRenderer::drawWorldItem(Game& game, const WorldItem& item, const View&
 void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, float sy,
                                float rotation, Color tint) {
   if (tint.a <= 0.002f || std::abs(sx) < 1e-4f || std::abs(sy) < 1e-4f) return;
-  const SpriteTexture* tex = sprites_.get(def, std::abs(sx), std::abs(sy));
-  if (!tex) return;
-  const SpriteBounds& b = tex->bounds;
+  const SpriteBounds& b = def.bounds;
   const float w = b.width() * std::abs(sx);
   const float h = b.height() * std::abs(sy);
   const float left = origin.x + (sx < 0 ? b.maxX * sx : b.minX * sx);
   const float top = origin.y - (sy < 0 ? b.minY * sy : b.maxY * sy);
+  if (!inView(left, top, w, h, origin, rotation)) return;
+  const SpriteTexture* tex = sprites_.get(def, std::abs(sx), std::abs(sy));
+  if (!tex) return;
   int flip = SDL_FLIP_NONE;
   if (sx < 0) flip |= SDL_FLIP_HORIZONTAL;
   if (sy < 0) flip |= SDL_FLIP_VERTICAL;
@@ -361,6 +415,10 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
       if (std::abs(dst.w - tex->width) <= 1 && std::abs(dst.h - tex->height) <= 1) {
         dst.w = tex->width;
         dst.h = tex->height;
+        if (tex->hasCover && flip == SDL_FLIP_NONE) {
+          copyCovered(*tex, dst, tint);
+          return;
+        }
       } else {
         copyStretchedClipped(*tex, dst, flip);
         return;
@@ -403,6 +461,37 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
   }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(target_, tex->texture, vertices, 4, indices, 6);
+}
+
+bool SceneRenderer::inView(float left, float top, float w, float h, Vec2 origin,
+                           float rotation) const {
+  float x0 = left, y0 = top, x1 = left + w, y1 = top + h;
+  if (std::abs(wrapDegrees(rotation)) >= 0.01f) {
+    // A turned sprite stays within the circle through its farthest corner.
+    const float rx = std::max(std::abs(x0 - origin.x), std::abs(x1 - origin.x));
+    const float ry = std::max(std::abs(y0 - origin.y), std::abs(y1 - origin.y));
+    const float r = std::sqrt(rx * rx + ry * ry);
+    x0 = origin.x - r, x1 = origin.x + r, y0 = origin.y - r, y1 = origin.y + r;
+  }
+  // A pixel of margin for rounding.
+  return x1 >= -1 && y1 >= -1 && x0 <= static_cast<float>(frameSize_.x) + 1 &&
+         y0 <= static_cast<float>(frameSize_.y) + 1;
+}
+
+void SceneRenderer::copyCovered(const SpriteTexture& tex, const SDL_Rect& dst, Color tint) {
+  const bool solidAllowed = tint.a >= 0.999f && tex.blend == SDL_BLENDMODE_BLEND;
+  SDL_BlendMode current = tex.blend;
+  for (const CoverRun& run : tex.cover) {
+    const SDL_Rect out{dst.x + run.rect.x, dst.y + run.rect.y, run.rect.w, run.rect.h};
+    if (out.x >= frameSize_.x || out.y >= frameSize_.y || out.x + out.w <= 0 ||
+        out.y + out.h <= 0) {
+      continue;
+    }
+    const SDL_BlendMode mode = run.solid && solidAllowed ? SDL_BLENDMODE_NONE : tex.blend;
+    if (mode != current) SDL_SetTextureBlendMode(tex.texture, current = mode);
+    SDL_RenderCopy(target_, tex.texture, &run.rect, &out);
+  }
+  if (current != tex.blend) SDL_SetTextureBlendMode(tex.texture, tex.blend);
 }
 
 void SceneRenderer::copyStretchedClipped(const SpriteTexture& tex, const SDL_Rect& dst, int flip) {

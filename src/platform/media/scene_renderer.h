@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/game.h"
+#include "platform/media/backdrop_cache.h"
 #include "platform/media/drawn_transform.h"
 #include "platform/media/particle_simulation.h"
 #include "platform/media/pose_tracker.h"
@@ -58,6 +59,9 @@ class SceneRenderer : public FrameRenderer {
   /// (clears the target; the caller presents). With drawing = false it only advances.
   void render(Game& game) override;
   bool drawing = true;
+  /// With the software renderer, the settled layers at the back that the camera carries are
+  /// drawn once into one texture and reused (backdrop_cache.h); false draws them every frame.
+  bool backdrop = true;
 
   /// What the camera shows on the target this frame.
   struct View {
@@ -83,6 +87,8 @@ class SceneRenderer : public FrameRenderer {
   long spriteRasterCount() const { return sprites_.rasterCount(); }
   /// Sprites, labels and images drawn by the last render.
   int lastDrawCount() const { return drawCount_; }
+  /// World items the last render took from the backdrop.
+  std::size_t lastBackdropItems() const { return backdropItems_; }
 
  private:
   struct WorldItem {
@@ -109,9 +115,18 @@ class SceneRenderer : public FrameRenderer {
   template <class F>
   void visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit);
 
+  /// Whether the object moves with the camera: the camera carries it and no body between.
+  bool carriedByCamera(const Game& game, const GameObject& o) const;
+  /// Draws the backdrop (software renderer) in place of the clear and the leading world items
+  /// it holds; returns how many it holds (0: none, nothing drawn).
+  std::size_t drawBackdrop(Game& game, const View& v, Color clear);
   void drawWorldItem(Game& game, const WorldItem& item, const View& v);
   void drawSprite(const SpriteDef& def, Vec2 origin, float sx, float sy, float rotation,
                   Color tint);
+  /// Whether a sprite drawn over this box of target pixels (turned about origin) can show.
+  bool inView(float left, float top, float w, float h, Vec2 origin, float rotation) const;
+  /// Copies a texture unscaled by the parts of it that show.
+  void copyCovered(const SpriteTexture& tex, const SDL_Rect& dst, Color tint);
   void copyStretchedClipped(const SpriteTexture& tex, const SDL_Rect& dst, int flip);
   void drawSliced(const SpriteDef& def, Vec2 center, Vec2 sizePx, float unitPx, float rotation,
                   Color tint);
@@ -129,6 +144,8 @@ class SceneRenderer : public FrameRenderer {
   SpriteLibrary internal_;
   SpriteCache sprites_;
   TextCache text_;
+  BackdropCache backdrop_;
+  std::vector<BackdropCache::Layer> backdropLayers_;
   ParticleSimulation particles_;
   PoseTracker poses_;
   std::set<std::string> warned_;
@@ -150,6 +167,7 @@ class SceneRenderer : public FrameRenderer {
   std::uint64_t lastRenderCounter_ = 0;
   float frameMs_ = 0;
   int drawCount_ = 0;
+  std::size_t backdropItems_ = 0;
 };
 
 }  // namespace ms

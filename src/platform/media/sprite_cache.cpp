@@ -10,6 +10,9 @@ namespace {
 constexpr int kMaxTexture = 1024;
 // Smooth (coarse) sprites lose nothing painted at most this big, however large they are drawn.
 constexpr int kMaxCoarse = 512;
+// Software textures from this many pixels are drawn by the parts that show, in cells this big.
+constexpr long kCoverArea = 160 * 160;
+constexpr int kCoverCell = 32;
 
 bool isOpaque(const raster::Raster& pixels) {
   for (int y = 0; y < pixels.height(); ++y) {
@@ -44,7 +47,12 @@ SDL_Texture* SpriteCache::makeTexture(SDL_Renderer* renderer, const raster::Rast
     width = pixels.width();
     height = pixels.height();
   }
-  const std::vector<std::uint32_t> argb = pixels.toArgb8(width, height);
+  return makeTexture(renderer, pixels.toArgb8(width, height), width, height);
+}
+
+SDL_Texture* SpriteCache::makeTexture(SDL_Renderer* renderer,
+                                      const std::vector<std::uint32_t>& argb, int width,
+                                      int height) {
   SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                      width, height);
   if (!t) return nullptr;
@@ -91,11 +99,20 @@ const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float s
         stretchHere ? std::max(1, static_cast<int>(std::lround(bw * tx))) : image.pixels.width();
     e.tex.height =
         stretchHere ? std::max(1, static_cast<int>(std::lround(bh * ty))) : image.pixels.height();
-    e.tex.texture = makeTexture(renderer_, image.pixels, e.tex.width, e.tex.height);
+    const std::vector<std::uint32_t> argb = image.pixels.toArgb8(e.tex.width, e.tex.height);
+    e.tex.texture = makeTexture(renderer_, argb, e.tex.width, e.tex.height);
     textureBytes_ += bytesOf(e.tex);
     e.tex.bounds = image.bounds;
-    if (sprite.additive && e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, SDL_BLENDMODE_ADD);
+    e.tex.blend = sprite.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, e.tex.blend);
     e.tex.opaque = !sprite.additive && isOpaque(image.pixels);
+    if (software_ && !e.tex.opaque && static_cast<long>(e.tex.width) * e.tex.height >= kCoverArea) {
+      e.tex.cover = coverRuns(argb, e.tex.width, e.tex.height, kCoverCell);
+      // A cover that only repeats the whole texture saves nothing.
+      e.tex.hasCover =
+          !(e.tex.cover.size() == 1 && !e.tex.cover[0].solid &&
+            e.tex.cover[0].rect.w == e.tex.width && e.tex.cover[0].rect.h == e.tex.height);
+    }
     it = sprites_.emplace(key, e).first;
   }
   it->second.lastUsed = frame_;

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "platform/media/sprite_library.h"
+#include "platform/media/texture_cover.h"
 
 namespace ms {
 
@@ -20,6 +21,10 @@ struct SpriteTexture {
   int height = 0;
   SpriteBounds bounds;
   bool opaque = false;  ///< every pixel fully opaque: drawn without blending when untinted
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;  ///< how it is drawn (opaque ones aside)
+  /// For the software renderer, the parts of a large texture that show, when hasCover.
+  bool hasCover = false;
+  std::vector<CoverRun> cover;
 };
 
 class SpriteCache {
@@ -52,6 +57,9 @@ class SpriteCache {
   /// pixels (the raster resampled) or, when those are 0, of the raster's own size.
   static SDL_Texture* makeTexture(SDL_Renderer* renderer, const raster::Raster& pixels,
                                   int width = 0, int height = 0);
+  /// The same from straight-alpha ARGB words of width x height pixels.
+  static SDL_Texture* makeTexture(SDL_Renderer* renderer, const std::vector<std::uint32_t>& argb,
+                                  int width, int height);
 
  private:
   struct Entry {
