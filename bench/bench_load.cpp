@@ -61,6 +61,39 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->UseManualTime()->Iterations(pick(200, 40))->Unit(benchmark::kMillisecond);
 
+// Each menu screen loaded from the logo (the menu music object survives between them).
+void BM_MenuSceneLoad(benchmark::State& state) {
+  static const char* const kMenus[] = {"Logo", "MainMenu", "Levels", "Options"};
+  const char* name = kMenus[state.range(0)];
+  Session s;
+  if (!s.load("Logo")) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  Samples ms;
+  for (auto _ : state) {
+    if (std::string error = s.game.loadSceneNow("Test_Physics"); !error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    const auto start = Clock::now();
+    const std::string error = s.game.loadSceneNow(name);
+    const double us = microsSince(start);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    state.SetIterationTime(us * 1e-6);
+    ms.add(us / 1000);
+  }
+  state.counters[std::string("menu_load_ms_") + name] = ms.median();
+}
+BENCHMARK(BM_MenuSceneLoad)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Iterations(pick(100, 20))
+    ->Unit(benchmark::kMillisecond);
+
 void BM_FirstFrameInProcess(benchmark::State& state) {
   Samples ms;
   for (auto _ : state) {

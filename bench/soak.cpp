@@ -11,18 +11,26 @@
 // position; within a run (one LevelInterface object) the score never falls; the stored
 // "CountDeath" never exceeds 100 (every other seed starts at 95 to cross that line); keys
 // (stored and in the run) never go negative.
+//
+// With --monkey the seeds start on the logo and a monkey plays every screen: it clicks random
+// widgets of the screen-space canvases (buttons, level slots, sliders dragged to random values),
+// clicks at random places and presses keys, so the scenes change through the game's own
+// buttons. Extra invariants: "MusicEd" never returns to 0 once set, at most one "musicMenu"
+// object, and a level is bought only with enough keys (the keys fall by exactly its price).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +38,7 @@
 #include "app/autopilot.h"
 #include "app/recording.h"
 #include "app/registry.h"
+#include "menus/level_choice.h"
 #include "platform/game.h"
 #include "run/level_interface.h"
 #include "run/prefs_keys.h"
@@ -47,7 +56,8 @@ struct Options {
   std::string out = "soak-out";
   std::string scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   std::size_t maxObjects = 1500;
-  int jobs = 0;  ///< 0: half the processors
+  bool monkey = false;  ///< start on the logo and let the menu monkey play every screen
+  int jobs = 0;         ///< 0: half the processors
 };
 
 constexpr double kDt = 1.0 / 60.0;
@@ -104,6 +114,84 @@ class RandomInput {
   std::mt19937_64 engine_;
   std::vector<Key> release_;
   int resumeIn_ = 0;
+};
+
+/// The menu monkey: a click on a random widget about every half second, a drag of a slider to a
+/// random value now and then, and the random extra input above.
+class MenuMonkey {
+ public:
+  explicit MenuMonkey(std::uint64_t seed) : engine_(seed * 0x2545F4914F6CDD1Dull + 3) {}
+
+  void apply(Game& game) {
+    Input& input = game.input();
+    if (releaseMouse_) input.keyUp(Key::Mouse0);
+    releaseMouse_ = false;
+    if (std::uniform_int_distribution<int>(0, 29)(engine_) != 0) return;
+    std::vector<GameObject*> widgets;
+    ScreenUi& ui = game.screenUi();
+    for (GameObject* canvas : ui.canvases(game)) {
+      ui.visitCanvas(*canvas, [&](GameObject& node, const WidgetLayout& l) {
+        if (l.dimmed) return;
+        const Button* b = node.get<Button>();
+        if (node.get<Slider>() || (b && b->enabled)) widgets.push_back(&node);
+      });
+    }
+    if (widgets.empty() || input.held(Key::Mouse0)) return;
+    GameObject* w =
+        widgets[std::uniform_int_distribution<std::size_t>(0, widgets.size() - 1)(engine_)];
+    std::optional<float> value;
+    if (w->get<Slider>()) value = std::uniform_real_distribution<float>(0, 1)(engine_);
+    if (const std::optional<Vec2> at = ui.widgetPoint(game, *w, value)) {
+      input.setPointer(*at);
+      input.keyDown(Key::Mouse0);
+      releaseMouse_ = true;
+    }
+  }
+
+ private:
+  std::mt19937_64 engine_;
+  bool releaseMouse_ = false;
+};
+
+/// The menu invariants, checked after every frame.
+class MenuInvariants {
+ public:
+  std::string check(Game& game) {
+    PreferencesStore& prefs = game.prefs();
+    const int musicEd = prefs.getInt(keys::MusicEd);
+    if (musicEdSet_ && musicEd != 1) return "MusicEd returned to " + std::to_string(musicEd);
+    musicEdSet_ = musicEdSet_ || musicEd == 1;
+    int music = 0;
+    for (const auto& root : game.roots()) music += root->name() == "musicMenu" ? 1 : 0;
+    if (music > 1) return std::to_string(music) + " musicMenu objects";
+    const int keysNow = prefs.getInt(keys::Keys);
+    for (const LevelEntry& e : levelTable()) {
+      if (!e.key || !e.scene) continue;
+      const bool open = prefs.getInt(e.key) == 1;
+      const auto i = static_cast<std::size_t>(e.level);
+      if (open && !open_[i] && seen_) {
+        if (keysBefore_ < e.price) {
+          return std::string(e.scene) + " bought with " + std::to_string(keysBefore_) + " keys";
+        }
+        if (keysNow != keysBefore_ - e.price) {
+          return std::string(e.scene) + " bought: keys " + std::to_string(keysBefore_) + " -> " +
+                 std::to_string(keysNow);
+        }
+        ++purchases;
+      }
+      open_[i] = open;
+    }
+    keysBefore_ = keysNow;
+    seen_ = true;
+    return {};
+  }
+  int purchases = 0;
+
+ private:
+  bool musicEdSet_ = false;
+  bool seen_ = false;
+  int keysBefore_ = 0;
+  std::array<bool, 9> open_{};
 };
 
 // ---- invariants ----
@@ -196,6 +284,8 @@ int runSeed(const Options& o, const SeedPlan& plan) {
   // Every other seed starts near the end of the death counter, so that a run of an hour
   // crosses it; the recording keeps this store for the replay.
   if (plan.seed % 2 == 0) game.prefs().setInt(keys::CountDeath, keys::kMaxCountDeath - 5);
+  // The monkey starts with keys around the prices, so that purchases happen at their edges.
+  if (o.monkey) game.prefs().setInt(keys::Keys, static_cast<int>((plan.seed * 97) % 1300));
   Recording record;
   record.seed = plan.seed;
   record.scene = plan.scene;
@@ -216,16 +306,21 @@ int runSeed(const Options& o, const SeedPlan& plan) {
   Autopilot pilot;
   RandomInput extra(plan.seed);
   Invariants invariants(o.maxObjects);
+  MenuMonkey monkey(plan.seed);
+  MenuInvariants menuInvariants;
   for (long k = 1; k <= plan.frames; ++k) {
     game.input().beginFrame();
     pilot.apply(game);
     extra.apply(game);
+    if (o.monkey) monkey.apply(game);
     record.capture(game.input(), static_cast<float>(kDt));
     std::fwrite(&record.frames.back(), sizeof(Recording::Frame), 1, stream);
     std::fflush(stream);
     record.frames.clear();
     game.frame(static_cast<float>(kDt));
-    if (std::string broken = invariants.check(game); !broken.empty()) {
+    std::string broken = invariants.check(game);
+    if (broken.empty() && o.monkey) broken = menuInvariants.check(game);
+    if (!broken.empty()) {
       std::fclose(stream);
       writeLine(plan.report, "frame " + std::to_string(k) + ": " + broken);
       return 1;
@@ -236,7 +331,10 @@ int runSeed(const Options& o, const SeedPlan& plan) {
             "ok: " + std::to_string(plan.frames) + " frames, " + std::to_string(invariants.runs) +
                 " runs, " + std::to_string(game.prefs().getInt(keys::CountDeath)) +
                 " deaths stored, at most " + std::to_string(invariants.maxSeen) +
-                " objects, best score " + std::to_string(game.prefs().getInt(keys::ScoreBest)));
+                " objects, best score " + std::to_string(game.prefs().getInt(keys::ScoreBest)) +
+                (o.monkey ? ", " + std::to_string(menuInvariants.purchases) + " purchases, " +
+                                std::to_string(game.scenesLoaded().size()) + " scene loads"
+                          : std::string()));
   return 0;
 }
 
@@ -367,7 +465,10 @@ int main(int argc, char** argv) {
   app.add_option("--scenes", o.scenesDir, "folder of the scene files");
   app.add_option("--max-objects", o.maxObjects, "bound of the object count");
   app.add_option("--jobs", o.jobs, "seeds run at once (default: half the processors)");
+  app.add_flag("--monkey", o.monkey,
+               "start on the logo; a monkey clicks, drags and presses keys on every screen");
   CLI11_PARSE(app, argc, argv);
   if (o.scenes.empty()) o.scenes = {"Level_1"};
+  if (o.monkey && o.scenes == std::vector<std::string>{"Level_1"}) o.scenes = {"Logo"};
   return ms::soak::soak(o);
 }
