@@ -213,3 +213,41 @@ TEST(MenuButtons, TheHoverSoundPlaysOnceWhenThePointerEnters) {
 
 }  // namespace
 }  // namespace ms::test
+
+namespace ms::test {
+namespace {
+
+TEST(Leaderboard, TheControlOpensTheScreenAndEscapeOrAClickClosesIt) {
+  const std::string services = (std::filesystem::temp_directory_path() /
+                                ("ms-services-" + std::to_string(::getpid()) + ".json"))
+                                   .string();
+  std::ofstream(services)
+      << R"({"achievements": ["CgkIbXNwcmluZ2EQDA"], "scores": [40, 910, 120]})";
+  const struct {
+    const char* closer;  // the script line that closes it, or none
+    bool open;
+  } cases[] = {{"", true}, {"1.6 key escape\n", false}, {"1.6 click Play\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closer);
+    const LevelRun run =
+        runHeadless({"--scene", "MainMenu", "--seconds", "1.8", "--services", services, "--input",
+                     script(std::string("1.2 click Leaderboard\n") + c.closer)});
+    ASSERT_EQ(run.code, 0) << run.output;
+    const json* panel = run.object("LeaderboardCanvas");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->at("active").get<bool>(), c.open);
+    EXPECT_EQ(run.dump["scene"], "MainMenu") << "the click that closes reaches no button below";
+    if (!c.open) continue;
+    EXPECT_EQ(run.text("LeaderboardCanvas/Scores/Score_1"), "1.   910");
+    EXPECT_EQ(run.text("LeaderboardCanvas/Scores/Score_3"), "3.   40");
+    EXPECT_EQ(run.text("LeaderboardCanvas/Scores/Score_4"), "4.   -");
+    // The first death is unlocked; the others are locked.
+    EXPECT_EQ(run.text("LeaderboardCanvas/Achievements/Achievement_1/State"), "unlocked");
+    EXPECT_EQ(run.text("LeaderboardCanvas/Achievements/Achievement_2/State").rfind("locked", 0),
+              0u);
+  }
+  std::filesystem::remove(services);
+}
+
+}  // namespace
+}  // namespace ms::test
