@@ -75,8 +75,12 @@ TEST(StoreKills, MenuScreensKilledAtRandomMomentsLeaveAReadableStore) {
     const std::size_t screen = static_cast<std::size_t>(round) % std::size(kScreens);
     const pid_t pid = launch(prefs, scripts[screen], kScreens[screen]);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-    ::kill(pid, SIGKILL);
+    // Every sixth run is left to finish (it saves on quit); the others are killed at a random
+    // moment of their start, their screen or their save.
+    if (round % 6 != 5) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+      ::kill(pid, SIGKILL);
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
