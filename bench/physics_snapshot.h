@@ -104,11 +104,11 @@ inline Snapshot takeSnapshot(Game& game) {
   for (GameObject* o : objects) {
     for (const auto& c : o->components()) {
       auto* col = dynamic_cast<Collider2D*>(c.get());
-      if (!col || col->removed() || col->shape == kNoShape) continue;
+      if (!col || col->removed() || col->shape() == kNoShape) continue;
       const GameObject* owner = nullptr;
       const Rigidbody2D* rb = nullptr;
       for (const GameObject* p = o; p && !owner; p = p->parent()) {
-        if (const auto* r = p->get<Rigidbody2D>(); r && r->body != kNoBody) {
+        if (const auto* r = p->get<Rigidbody2D>(); r && r->body() != kNoBody) {
           owner = p;
           rb = r;
         }
@@ -121,7 +121,7 @@ inline Snapshot takeSnapshot(Game& game) {
         body.position = {at.x, at.y};
         body.angleDeg = key->rotation();
         if (rb) {
-          body.type = game.physics().type(rb->body);
+          body.type = game.physics().type(rb->body());
           body.velocity = rb->velocity();
           body.gravityScale = rb->gravityScale();
           body.fixedRotation = rb->freezeRotation();

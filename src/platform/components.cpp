@@ -30,21 +30,21 @@ void Rigidbody2D::describe(Fields& f) {
 }
 
 void Rigidbody2D::resetRuntime() {
-  body = kNoBody;
+  body_ = kNoBody;
   hasTargetAngle_ = false;
 }
 
 Vec2 Rigidbody2D::velocity() const {
-  return body != kNoBody ? game().physics().velocity(body) : velocity_;
+  return body_ != kNoBody ? game().physics().velocity(body_) : velocity_;
 }
 
 void Rigidbody2D::setVelocity(Vec2 v) {
   velocity_ = v;
-  if (body != kNoBody) game().physics().setVelocity(body, v);
+  if (body_ != kNoBody) game().physics().setVelocity(body_, v);
 }
 
 float Rigidbody2D::angle() const {
-  return body != kNoBody ? game().physics().angleDeg(body) : object().rotation();
+  return body_ != kNoBody ? game().physics().angleDeg(body_) : object().rotation();
 }
 
 void Rigidbody2D::setTargetAngle(float degrees) {
@@ -54,19 +54,19 @@ void Rigidbody2D::setTargetAngle(float degrees) {
 
 void Rigidbody2D::setMass(float mass) {
   mass_ = mass;
-  if (body != kNoBody) game().physics().setMass(body, mass);
+  if (body_ != kNoBody) game().physics().setMass(body_, mass);
 }
 
 void Rigidbody2D::setGravityScale(float scale) {
   gravityScale_ = scale;
-  if (body != kNoBody) game().physics().setGravityScale(body, scale);
+  if (body_ != kNoBody) game().physics().setGravityScale(body_, scale);
 }
 
 // ---- colliders ----
 
 void Collider2D::resetRuntime() {
-  shape = kNoShape;
-  ownBody = kNoBody;
+  shape_ = kNoShape;
+  ownBody_ = kNoBody;
 }
 
 void Collider2D::describeCommon(Fields& f) {
@@ -78,7 +78,7 @@ void Collider2D::describeCommon(Fields& f) {
 }
 
 bool Collider2D::touchesLayers(LayerMask mask) const {
-  return shape != kNoShape && game().physics().touchesLayers(shape, mask.bits);
+  return shape_ != kNoShape && game().physics().touchesLayers(shape_, mask.bits);
 }
 
 Vec2 Collider2D::worldCenter() const {

@@ -34,14 +34,17 @@ class Rigidbody2D : public Component {
   void setGravityScale(float scale);
   bool freezeRotation() const { return freezeRotation_; }
 
-  // Engine side.
-  BodyId body = kNoBody;
-  Vec2 previousPosition;  // for drawing between physics states
-  float previousAngle = 0;
+  /// The body in the physics world (kNoBody until the object's first physics step).
+  BodyId body() const { return body_; }
+  /// Where the body stood before the last physics step (for drawing between two states).
+  Vec2 previousPosition() const { return previousPosition_; }
+  float previousAngle() const { return previousAngle_; }
 
  private:
-  friend class Game;
   friend class PhysicsBridge;
+  BodyId body_ = kNoBody;
+  Vec2 previousPosition_;
+  float previousAngle_ = 0;
   int bodyType_ = Dynamic;
   float gravityScale_ = 1;
   float mass_ = 1;
@@ -64,9 +67,8 @@ class Collider2D : public Component {
   bool touchesLayers(LayerMask mask) const;
   /// The world centre of the shape.
   Vec2 worldCenter() const;
-
-  ShapeId shape = kNoShape;
-  BodyId ownBody = kNoBody;  // the static body made for a collider without a rigid body
+  /// The shape in the physics world (kNoShape until the object's first physics step).
+  ShapeId shape() const { return shape_; }
 
  protected:
   void describeCommon(Fields& f);
@@ -77,8 +79,9 @@ class Collider2D : public Component {
   float density_ = 1;
 
  private:
-  friend class Game;
   friend class PhysicsBridge;
+  ShapeId shape_ = kNoShape;
+  BodyId ownBody_ = kNoBody;  // the static body made for a collider without a rigid body
 };
 
 class BoxCollider2D : public Collider2D {
@@ -87,7 +90,6 @@ class BoxCollider2D : public Collider2D {
   Vec2 size() const { return size_; }
 
  private:
-  friend class Game;
   friend class PhysicsBridge;
   Vec2 size_{1, 1};
 };
@@ -98,7 +100,6 @@ class CircleCollider2D : public Collider2D {
   float radius() const { return radius_; }
 
  private:
-  friend class Game;
   friend class PhysicsBridge;
   float radius_ = 0.5f;
 };

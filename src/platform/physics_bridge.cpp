@@ -18,7 +18,7 @@ void PhysicsBridge::countBody(GameObject& o, int delta, BodyId body) {
 }
 
 void PhysicsBridge::reset(Vec2 gravity, const std::vector<std::shared_ptr<GameObject>>& roots) {
-  for (Rigidbody2D* rb : bodies_) rb->body = kNoBody;
+  for (Rigidbody2D* rb : bodies_) rb->body_ = kNoBody;
   bodies_.clear();
   world_ = std::make_unique<PhysicsWorld>(gravity);
   for (const auto& root : roots) {
@@ -28,7 +28,7 @@ void PhysicsBridge::reset(Vec2 gravity, const std::vector<std::shared_ptr<GameOb
       o->body_ = kNoBody;
       o->bodiesBelow_ = 0;
       for (const auto& c : o->components_) {
-        if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) rb->body = kNoBody;
+        if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) rb->body_ = kNoBody;
         if (auto* col = dynamic_cast<Collider2D*>(c.get())) col->resetRuntime();
       }
       needBodies_.emplace_back(o);
@@ -40,7 +40,7 @@ void PhysicsBridge::makeBodies(GameObject& o) {
   if (!o.inScene_ || o.removalPending_ || !o.activeInHierarchy()) return;
   const Vec3 pos = o.position();
   const float rot = o.rotation();
-  if (auto* rb = o.get<Rigidbody2D>(); rb && !rb->removed_ && rb->body == kNoBody) {
+  if (auto* rb = o.get<Rigidbody2D>(); rb && !rb->removed_ && rb->body_ == kNoBody) {
     BodyDef def;
     def.type = rb->bodyType() == Rigidbody2D::Dynamic     ? BodyType::Dynamic
                : rb->bodyType() == Rigidbody2D::Kinematic ? BodyType::Kinematic
@@ -51,18 +51,18 @@ void PhysicsBridge::makeBodies(GameObject& o) {
     def.fixedRotation = rb->freezeRotation_;
     def.mass = rb->mass_;
     def.linearDamping = rb->linearDamping_;
-    rb->body = world_->createBody(def);
-    countBody(o, +1, rb->body);
-    world_->setVelocity(rb->body, rb->velocity_);
-    rb->previousPosition = def.position;
-    rb->previousAngle = rot;
+    rb->body_ = world_->createBody(def);
+    countBody(o, +1, rb->body_);
+    world_->setVelocity(rb->body_, rb->velocity_);
+    rb->previousPosition_ = def.position;
+    rb->previousAngle_ = rot;
     bodies_.push_back(rb);
   }
   // Colliders join the nearest rigid body up the chain, or a static body of their own.
   GameObject* owner = nullptr;
   Rigidbody2D* rb = nullptr;
   for (GameObject* p = &o; p; p = p->parent_) {
-    if (auto* r = p->get<Rigidbody2D>(); r && !r->removed_ && r->body != kNoBody) {
+    if (auto* r = p->get<Rigidbody2D>(); r && !r->removed_ && r->body_ != kNoBody) {
       owner = p;
       rb = r;
       break;
@@ -72,12 +72,12 @@ void PhysicsBridge::makeBodies(GameObject& o) {
   for (const auto& c : o.components_) {
     auto* col = dynamic_cast<Collider2D*>(c.get());
     if (!col || col->removed_) continue;
-    if (col->ownBody != kNoBody) staticBody = col->ownBody;
+    if (col->ownBody_ != kNoBody) staticBody = col->ownBody_;
   }
   const Vec2 scale = o.lossyScale();
   for (const auto& c : o.components_) {
     auto* col = dynamic_cast<Collider2D*>(c.get());
-    if (!col || col->removed_ || col->shape != kNoShape) continue;
+    if (!col || col->removed_ || col->shape_ != kNoShape) continue;
     ShapeDef def;
     def.trigger = col->isTrigger_;
     def.layer = o.layer_;
@@ -94,7 +94,7 @@ void PhysicsBridge::makeBodies(GameObject& o) {
     }
     BodyId body = kNoBody;
     if (rb) {
-      body = rb->body;
+      body = rb->body_;
       const Vec2 center = o.transformPoint(col->offset_);
       const Vec3 origin = owner->position();
       def.offset = rotate({center.x - origin.x, center.y - origin.y}, -owner->rotation());
@@ -108,18 +108,18 @@ void PhysicsBridge::makeBodies(GameObject& o) {
         countBody(o, +1, staticBody);
       }
       body = staticBody;
-      col->ownBody = staticBody;
+      col->ownBody_ = staticBody;
       def.offset = {col->offset_.x * scale.x, col->offset_.y * scale.y};
     }
-    col->shape = world_->addShape(body, def);
+    col->shape_ = world_->addShape(body, def);
   }
 }
 
 void PhysicsBridge::destroyBodies(GameObject& o) {
   for (const auto& c : o.components_) {
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->body != kNoBody) {
-      world_->destroyBody(rb->body);
-      rb->body = kNoBody;
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->body_ != kNoBody) {
+      world_->destroyBody(rb->body_);
+      rb->body_ = kNoBody;
       countBody(o, -1, kNoBody);
       bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
       // Colliders (here or on children) that rode on this body are gone with it.
@@ -127,8 +127,8 @@ void PhysicsBridge::destroyBodies(GameObject& o) {
       collectSubtree(o, tree);
       for (GameObject* t : tree) {
         for (const auto& tc : t->components_) {
-          if (auto* col = dynamic_cast<Collider2D*>(tc.get()); col && col->ownBody == kNoBody) {
-            col->shape = kNoShape;
+          if (auto* col = dynamic_cast<Collider2D*>(tc.get()); col && col->ownBody_ == kNoBody) {
+            col->shape_ = kNoShape;
           }
         }
       }
@@ -137,9 +137,9 @@ void PhysicsBridge::destroyBodies(GameObject& o) {
   BodyId own = kNoBody;
   for (const auto& c : o.components_) {
     if (auto* col = dynamic_cast<Collider2D*>(c.get())) {
-      if (col->ownBody != kNoBody) own = col->ownBody;
-      if (col->ownBody != kNoBody) col->shape = kNoShape;
-      col->ownBody = kNoBody;
+      if (col->ownBody_ != kNoBody) own = col->ownBody_;
+      if (col->ownBody_ != kNoBody) col->shape_ = kNoShape;
+      col->ownBody_ = kNoBody;
     }
   }
   if (own != kNoBody) {
@@ -158,9 +158,9 @@ void PhysicsBridge::sync() {
       if (t.body_ != kNoBody) {
         const Vec3 p = t.position();
         world_->setTransform(t.body_, {p.x, p.y}, t.rotation());
-        if (auto* rb = t.get<Rigidbody2D>(); rb && rb->body == t.body_) {
-          rb->previousPosition = {p.x, p.y};
-          rb->previousAngle = t.rotation();
+        if (auto* rb = t.get<Rigidbody2D>(); rb && rb->body_ == t.body_) {
+          rb->previousPosition_ = {p.x, p.y};
+          rb->previousAngle_ = t.rotation();
         }
       }
       for (const auto& c : t.children_) self(self, *c);
@@ -180,28 +180,28 @@ void PhysicsBridge::sync() {
 
 void PhysicsBridge::syncFromBodies() {
   for (Rigidbody2D* rb : bodies_) {
-    if (rb->body == kNoBody) continue;
+    if (rb->body_ == kNoBody) continue;
     GameObject& o = rb->object();
-    const Vec2 p = world_->position(rb->body);
+    const Vec2 p = world_->position(rb->body_);
     const bool rotates = !rb->freezeRotation_;
-    o.setPositionFromBody(p, world_->angleDeg(rb->body), rotates);
-    rb->velocity_ = world_->velocity(rb->body);
+    o.setPositionFromBody(p, world_->angleDeg(rb->body_), rotates);
+    rb->velocity_ = world_->velocity(rb->body_);
   }
 }
 
 void PhysicsBridge::step(float dt) {
   for (Rigidbody2D* rb : bodies_) {
-    rb->previousPosition = world_->position(rb->body);
-    rb->previousAngle = world_->angleDeg(rb->body);
+    rb->previousPosition_ = world_->position(rb->body_);
+    rb->previousAngle_ = world_->angleDeg(rb->body_);
     if (rb->hasTargetAngle_) {
-      const float turn = rb->targetAngle_ - rb->previousAngle;
-      world_->setAngularVelocityDeg(rb->body, turn / dt);
+      const float turn = rb->targetAngle_ - rb->previousAngle_;
+      world_->setAngularVelocityDeg(rb->body_, turn / dt);
     }
   }
   world_->step(dt);
   for (Rigidbody2D* rb : bodies_) {
     if (rb->hasTargetAngle_) {
-      world_->setAngularVelocityDeg(rb->body, 0);
+      world_->setAngularVelocityDeg(rb->body_, 0);
       rb->hasTargetAngle_ = false;
     }
   }

@@ -10,7 +10,7 @@
 
 namespace ms {
 
-struct Game::ProjectData {
+struct ProjectData {
   struct Source {
     nlohmann::json object;
     std::string file;

@@ -311,8 +311,98 @@ class SceneBuilder {
 
 // ---- Game: project, templates, scenes ----
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The scene names of list.json: plain names only (they become file names).
+std::vector<std::string> readSceneNames(const json& list, const std::string& lp) {
+  if (!list.contains("scenes") || !list["scenes"].is_array()) {
+    throw LoadError(lp + ": /scenes: expected a list of scene names");
+  }
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < list["scenes"].size(); ++i) {
+    const json& s = list["scenes"][i];
+    if (!s.is_string())
+      throw LoadError(lp + ": /scenes/" + std::to_string(i) + ": expected a name");
+    const std::string name = s.get<std::string>();
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
+    if (!plain) {
+      throw LoadError(lp + ": /scenes/" + std::to_string(i) +
+                      ": scene names use letters, digits, '_' and '-' only");
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The layer table of list.json (one bit each in a mask, so at most 32); "Default" alone
+// when the list has none.
+std::vector<std::string> readLayerNames(const json& list, const std::string& lp) {
+  if (!list.contains("layers")) return {"Default"};
+  const json& l = list["layers"];
+  if (!l.is_array() || l.size() > 32) throw LoadError(lp + ": /layers: expected at most 32 names");
+  std::vector<std::string> layers;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    if (!l[i].is_string()) {
+      throw LoadError(lp + ": /layers/" + std::to_string(i) + ": expected a name");
+    }
+    layers.push_back(l[i].get<std::string>());
+  }
+  return layers;
+}
+
+// The names under `key` of every data file of the folder (the media layer reads the
+// definitions themselves).
+std::vector<std::string> readAssetNames(const fs::path& folder, const char* key) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string error;
+  if (!readJsonFiles(folder.string(), files, error)) throw LoadError(error);
+  std::vector<std::string> out;
+  for (const auto& [path, text] : files) {
+    const json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) throw LoadError(path + ": not valid JSON");
+    if (!j.is_object()) throw LoadError(path + ": /: expected an object");
+    if (j.contains(key)) {
+      if (!j[key].is_object()) throw LoadError(path + ": /" + key + ": expected an object");
+      for (auto it = j[key].begin(); it != j[key].end(); ++it) out.push_back(it.key());
+    }
+  }
+  return out;
+}
+
+// Template sources by name; each is built when first used (or by loadProject, to check all).
+void readTemplateSources(const fs::path& folder, ProjectData& project) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string readError;
+  if (!readJsonFiles(folder.string(), files, readError)) throw LoadError(readError);
+  for (const auto& [fp, text] : files) {
+    const json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) throw LoadError(fp + ": not valid JSON");
+    if (!j.is_object() || !j.contains("templates") || !j["templates"].is_array() || j.size() != 1) {
+      throw LoadError(fp + ": /: expected {\"templates\": [...]}");
+    }
+    for (std::size_t i = 0; i < j["templates"].size(); ++i) {
+      const json& t = j["templates"][i];
+      const std::string at = "/templates/" + std::to_string(i);
+      if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) {
+        throw LoadError(fp + ": " + at + ": a template needs a \"name\"");
+      }
+      const std::string name = t["name"].get<std::string>();
+      if (project.templateSources.count(name)) {
+        throw LoadError(fp + ": " + at + "/name: duplicate template name \"" + name +
+                        "\" (also in " + project.templateSources[name].file + ")");
+      }
+      project.templateSources[name] = {t, fp, at};
+    }
+  }
+}
+
+}  // namespace
+
 std::string Game::loadProject() {
-  namespace fs = std::filesystem;
   try {
     const fs::path dir = config_.scenesDir;
     project_ = std::make_unique<ProjectData>();
@@ -326,86 +416,15 @@ std::string Game::loadProject() {
         throw LoadError(lp + ": /" + it.key() + ": unknown key");
       }
     }
-    sceneList_.clear();
-    if (!list.contains("scenes") || !list["scenes"].is_array()) {
-      throw LoadError(lp + ": /scenes: expected a list of scene names");
-    }
-    for (std::size_t i = 0; i < list["scenes"].size(); ++i) {
-      const json& s = list["scenes"][i];
-      if (!s.is_string())
-        throw LoadError(lp + ": /scenes/" + std::to_string(i) + ": expected a name");
-      const std::string name = s.get<std::string>();
-      const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-      });
-      if (!plain) {
-        throw LoadError(lp + ": /scenes/" + std::to_string(i) +
-                        ": scene names use letters, digits, '_' and '-' only");
-      }
-      sceneList_.push_back(name);
-    }
-    layers_ = {"Default"};
-    if (list.contains("layers")) {
-      const json& l = list["layers"];
-      if (!l.is_array() || l.size() > 32)
-        throw LoadError(lp + ": /layers: expected at most 32 names");
-      layers_.clear();
-      for (std::size_t i = 0; i < l.size(); ++i) {
-        if (!l[i].is_string())
-          throw LoadError(lp + ": /layers/" + std::to_string(i) + ": expected a name");
-        layers_.push_back(l[i].get<std::string>());
-      }
-    }
-    // Asset names (the media layer reads the definitions themselves).
-    sprites_.clear();
-    clips_.clear();
-    auto collect = [&](const fs::path& sub, const char* key, std::vector<std::string>& out) {
-      std::vector<std::pair<std::string, std::string>> files;
-      std::string error;
-      if (!readJsonFiles((dir / sub).string(), files, error)) throw LoadError(error);
-      for (const auto& [path, text] : files) {
-        const json j = json::parse(text, nullptr, false);
-        if (j.is_discarded()) throw LoadError(path + ": not valid JSON");
-        if (!j.is_object()) throw LoadError(path + ": /: expected an object");
-        if (j.contains(key)) {
-          if (!j[key].is_object()) throw LoadError(path + ": /" + key + ": expected an object");
-          for (auto it = j[key].begin(); it != j[key].end(); ++it) out.push_back(it.key());
-        }
-      }
-    };
-    collect("sprites", "sprites", sprites_);
-    collect("clips", "clips", clips_);
-    // Template sources; each is built when first used (or below, to check them all).
-    std::vector<std::pair<std::string, std::string>> templateFiles;
-    std::string readError;
-    if (!readJsonFiles((dir / "templates").string(), templateFiles, readError)) {
-      throw LoadError(readError);
-    }
-    for (const auto& [fp, text] : templateFiles) {
-      const json j = json::parse(text, nullptr, false);
-      if (j.is_discarded()) throw LoadError(fp + ": not valid JSON");
-      if (!j.is_object() || !j.contains("templates") || !j["templates"].is_array() ||
-          j.size() != 1) {
-        throw LoadError(fp + ": /: expected {\"templates\": [...]}");
-      }
-      for (std::size_t i = 0; i < j["templates"].size(); ++i) {
-        const json& t = j["templates"][i];
-        const std::string at = "/templates/" + std::to_string(i);
-        if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) {
-          throw LoadError(fp + ": " + at + ": a template needs a \"name\"");
-        }
-        const std::string name = t["name"].get<std::string>();
-        if (project_->templateSources.count(name)) {
-          throw LoadError(fp + ": " + at + "/name: duplicate template name \"" + name +
-                          "\" (also in " + project_->templateSources[name].file + ")");
-        }
-        project_->templateSources[name] = {t, fp, at};
-      }
-    }
+    sceneList_ = readSceneNames(list, lp);
+    layers_ = readLayerNames(list, lp);
+    sprites_ = readAssetNames(dir / "sprites", "sprites");
+    clips_ = readAssetNames(dir / "clips", "clips");
+    readTemplateSources(dir / "templates", *project_);
     std::vector<std::string> names;
     for (const auto& [name, source] : project_->templateSources) names.push_back(name);
     std::sort(names.begin(), names.end());
-    for (const auto& name : names) buildTemplate(name, listPath.string(), "/");
+    for (const auto& name : names) buildTemplate(name, lp, "/");
   } catch (const LoadError& e) {
     return e.what();
   }

@@ -16,7 +16,7 @@ float wrapDegrees(float d) {
 
 const Rigidbody2D* nearestBody(const GameObject& o, const GameObject** carrier) {
   for (const GameObject* a = &o; a; a = a->parent()) {
-    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body != kNoBody) {
+    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body() != kNoBody) {
       *carrier = a;
       return rb;
     }
@@ -31,11 +31,11 @@ Drawn drawnTransform(const GameObject& o, float alpha) {
   const Rigidbody2D* rb = nearestBody(o, &carrier);
   if (!rb) return d;
   const Vec3 cur = carrier->position();
-  const Vec2 step{cur.x - rb->previousPosition.x, cur.y - rb->previousPosition.y};
+  const Vec2 step{cur.x - rb->previousPosition().x, cur.y - rb->previousPosition().y};
   if (step.x * step.x + step.y * step.y > kTeleport2) return d;
   const float back = 1.0f - alpha;
   d.position = d.position - step * back;
-  if (carrier == &o) d.rotation -= wrapDegrees(d.rotation - rb->previousAngle) * back;
+  if (carrier == &o) d.rotation -= wrapDegrees(d.rotation - rb->previousAngle()) * back;
   return d;
 }
 

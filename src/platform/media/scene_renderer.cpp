@@ -367,7 +367,7 @@ std::size_t SceneRenderer::drawBackdrop(Game& game, const View& v, Color clear) 
 bool SceneRenderer::carriedByCamera(const Game& game, const GameObject& o) const {
   if (!cameraObject_ || cameraObject_ != game.mainCamera()) return false;
   for (const GameObject* a = &o; a; a = a->parent()) {
-    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body != kNoBody) return false;
+    if (const Rigidbody2D* rb = a->get<Rigidbody2D>(); rb && rb->body() != kNoBody) return false;
     if (a == cameraObject_) return true;
   }
   return false;
