@@ -1,9 +1,10 @@
 // Frame cost at steady state, next to the bare physics of the same world.
 //
-// Level_1: the autopilot plays (no drawing); after a warm-up each frame is timed on its own
-// (the autopilot's input is fed outside the timed part). Every kSnapshotEvery frames the bodies
-// are copied out; each copy is then rebuilt in a plain Box2D world and in the engine's
-// PhysicsWorld and stepped on its own. The ratio is the frame cost over the bare Box2D step.
+// Level_1 (and the flying levels Level_5 and Level_6): the autopilot plays (no drawing); after a
+// warm-up each frame is timed on its own (the autopilot's input is fed outside the timed part).
+// Every kSnapshotEvery frames the bodies are copied out; each copy is then rebuilt in a plain Box2D
+// world and in the engine's PhysicsWorld and stepped on its own. The ratio is the frame cost over
+// the bare Box2D step.
 //
 // Peer workload: scenes/Peer_Workload.json, 3660 frames at 60 Hz, one physics step each, frames
 // 61 to 3660 timed. A frame that chains a block is one in which a new block appears; its
@@ -19,9 +20,11 @@ namespace {
 constexpr int kSnapshotEvery = 600;
 constexpr int kStepsPerBuild = 60;
 
-void BM_Level1Frame(benchmark::State& state) {
+/// Frame cost of one level. Level 1 reports its figures under their plain names; every other
+/// level adds its suffix ("_level5") to each name.
+void levelFrame(benchmark::State& state, const char* scene, const std::string& suffix) {
   Session s;
-  if (!s.load("Level_1")) {
+  if (!s.load(scene)) {
     state.SkipWithError(s.error.c_str());
     return;
   }
@@ -51,19 +54,41 @@ void BM_Level1Frame(benchmark::State& state) {
   }
   const Samples bare = timeSteps<BareWorld>(snapshots, pick(10, 3), kStepsPerBuild);
   const Samples engine = timeSteps<EngineWorld>(snapshots, pick(10, 3), kStepsPerBuild);
-  state.counters["frame_cost_us"] = frames.mean();
-  state.counters["frame_cost_us_median"] = frames.median();
-  state.counters["frame_cost_us_p99"] = frames.quantile(0.99);
-  state.counters["box2d_step_us"] = bare.mean();
-  state.counters["box2d_step_us_median"] = bare.median();
-  state.counters["physicsworld_step_us"] = engine.mean();
-  state.counters["frame_cost_ratio"] = bare.mean() > 0 ? frames.mean() / bare.mean() : 0;
-  state.counters["level1_objects_max"] = static_cast<double>(maxObjects);
-  state.counters["level1_shapes"] = snapshots.empty() ? 0 : snapshots.back().shapeCount();
-  state.counters["level1_scene_loads"] =
+  const std::string level = suffix.empty() ? "level1" : suffix.substr(1);
+  state.counters["frame_cost_us" + suffix] = frames.mean();
+  state.counters["frame_cost_us_median" + suffix] = frames.median();
+  state.counters["frame_cost_us_p99" + suffix] = frames.quantile(0.99);
+  state.counters["box2d_step_us" + suffix] = bare.mean();
+  state.counters["box2d_step_us_median" + suffix] = bare.median();
+  state.counters["physicsworld_step_us" + suffix] = engine.mean();
+  state.counters["frame_cost_ratio" + suffix] = bare.mean() > 0 ? frames.mean() / bare.mean() : 0;
+  state.counters[level + "_objects_max"] = static_cast<double>(maxObjects);
+  state.counters[level + "_shapes"] = snapshots.empty() ? 0 : snapshots.back().shapeCount();
+  state.counters[level + "_scene_loads"] =
       static_cast<double>(s.game.scenesLoaded().size() - loadsBefore);
 }
+
+void BM_Level1Frame(benchmark::State& state) {
+  levelFrame(state, "Level_1", "");
+}
 BENCHMARK(BM_Level1Frame)
+    ->UseManualTime()
+    ->Iterations(pick(18000, 1200))
+    ->Unit(benchmark::kMicrosecond);
+
+// The flying levels: the jet runner in the ocean, the tilting flyer over the dump.
+void BM_Level5Frame(benchmark::State& state) {
+  levelFrame(state, "Level_5", "_level5");
+}
+BENCHMARK(BM_Level5Frame)
+    ->UseManualTime()
+    ->Iterations(pick(18000, 1200))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_Level6Frame(benchmark::State& state) {
+  levelFrame(state, "Level_6", "_level6");
+}
+BENCHMARK(BM_Level6Frame)
     ->UseManualTime()
     ->Iterations(pick(18000, 1200))
     ->Unit(benchmark::kMicrosecond);

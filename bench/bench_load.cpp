@@ -30,9 +30,10 @@ void BM_ProjectLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectLoad)->UseManualTime()->Iterations(pick(50, 10))->Unit(benchmark::kMillisecond);
 
-void BM_SceneLoad(benchmark::State& state) {
+/// Scene load time of one level; levels other than Level_1 add their suffix to each name.
+void sceneLoad(benchmark::State& state, const char* scene, const std::string& suffix) {
   Session s;
-  if (!s.load("Level_1")) {
+  if (!s.load(scene)) {
     state.SkipWithError(s.error.c_str());
     return;
   }
@@ -45,7 +46,7 @@ void BM_SceneLoad(benchmark::State& state) {
       return;
     }
     const auto start = Clock::now();
-    const std::string error = s.game.loadSceneNow("Level_1");
+    const std::string error = s.game.loadSceneNow(scene);
     const double us = microsSince(start);
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
@@ -55,11 +56,32 @@ void BM_SceneLoad(benchmark::State& state) {
     ms.add(us / 1000);
     objects = s.game.objectCount();
   }
-  state.counters["scene_load_ms"] = ms.median();
-  state.counters["scene_load_ms_mean"] = ms.mean();
-  state.counters["level1_objects_loaded"] = static_cast<double>(objects);
+  const std::string level = suffix.empty() ? "level1" : suffix.substr(1);
+  state.counters["scene_load_ms" + suffix] = ms.median();
+  state.counters["scene_load_ms_mean" + suffix] = ms.mean();
+  state.counters[level + "_objects_loaded"] = static_cast<double>(objects);
+}
+
+void BM_SceneLoad(benchmark::State& state) {
+  sceneLoad(state, "Level_1", "");
 }
 BENCHMARK(BM_SceneLoad)->UseManualTime()->Iterations(pick(200, 40))->Unit(benchmark::kMillisecond);
+
+void BM_SceneLoadLevel5(benchmark::State& state) {
+  sceneLoad(state, "Level_5", "_level5");
+}
+BENCHMARK(BM_SceneLoadLevel5)
+    ->UseManualTime()
+    ->Iterations(pick(200, 40))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SceneLoadLevel6(benchmark::State& state) {
+  sceneLoad(state, "Level_6", "_level6");
+}
+BENCHMARK(BM_SceneLoadLevel6)
+    ->UseManualTime()
+    ->Iterations(pick(200, 40))
+    ->Unit(benchmark::kMillisecond);
 
 // Each menu screen loaded from the logo (the menu music object survives between them).
 void BM_MenuSceneLoad(benchmark::State& state) {

@@ -10,7 +10,8 @@
 // Invariants: no crash; the object count stays under a bound; no object has a NaN or infinite
 // position; within a run (one LevelInterface object) the score never falls; the stored
 // "CountDeath" never exceeds 100 (every other seed starts at 95 to cross that line); keys
-// (stored and in the run) never go negative.
+// (stored and in the run) never go negative; a hold-to-fly runner never ends a frame above
+// its ceiling, nor alive below its fall limit.
 //
 // With --monkey the seeds start on the logo and a monkey plays every screen: it clicks random
 // widgets of the screen-space canvases (buttons, level slots, sliders dragged to random values),
@@ -42,17 +43,21 @@
 #include "platform/game.h"
 #include "run/level_interface.h"
 #include "run/prefs_keys.h"
+#include "runner/flying_runners.h"
 
 namespace ms::soak {
 namespace {
 
 namespace fs = std::filesystem;
 
+/// The levels the seeds take turns on unless --scene says otherwise.
+const std::vector<std::string> kDefaultScenes{"Level_1", "Level_5", "Level_6"};
+
 struct Options {
   int seeds = 20;
   std::uint64_t firstSeed = 1;
   double minutes = 60;
-  std::vector<std::string> scenes{"Level_1"};
+  std::vector<std::string> scenes = kDefaultScenes;
   std::string out = "soak-out";
   std::string scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   std::size_t maxObjects = 1500;
@@ -225,6 +230,7 @@ class Invariants {
       return {};
     }
     if (level->keys < 0) return "LevelInterface.keys negative: " + std::to_string(level->keys);
+    if (std::string bad = flightBand(game); !bad.empty()) return bad;
     if (hub->id() == run_ && level->score < score_) {
       return "score fell within a run: " + std::to_string(score_) + " -> " +
              std::to_string(level->score);
@@ -239,6 +245,21 @@ class Invariants {
   int runs = 0;
 
  private:
+  /// A flyer stays under its ceiling (give or take the contact slop of its physics), and one
+  /// below the fall limit is on its way out.
+  static std::string flightBand(Game& game) {
+    const GameObject* runner = game.find("timen");
+    if (!runner || !runner->get<FlyingRunner>()) return {};
+    const float y = runner->position().y;
+    if (y > FlightRules::kCeiling + 0.05f) {
+      return "the flyer is above its ceiling at y " + std::to_string(y);
+    }
+    if (y < FlightRules::kFallLimit && !runner->removalPending()) {
+      return "the flyer fell to y " + std::to_string(y) + " and lives";
+    }
+    return {};
+  }
+
   static std::string finiteTree(const GameObject& o) {
     const Vec3 p = o.position();
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
@@ -468,7 +489,7 @@ int main(int argc, char** argv) {
   app.add_flag("--monkey", o.monkey,
                "start on the logo; a monkey clicks, drags and presses keys on every screen");
   CLI11_PARSE(app, argc, argv);
-  if (o.scenes.empty()) o.scenes = {"Level_1"};
-  if (o.monkey && o.scenes == std::vector<std::string>{"Level_1"}) o.scenes = {"Logo"};
+  if (o.scenes.empty()) o.scenes = ms::soak::kDefaultScenes;
+  if (o.monkey && o.scenes == ms::soak::kDefaultScenes) o.scenes = {"Logo"};
   return ms::soak::soak(o);
 }

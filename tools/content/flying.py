@@ -123,9 +123,9 @@ class FlyBlock:
         assert high - low >= 3.0, (self.name, "gaps are at least 3 u high")
         return self.below(x0, x1, low).above(x0, x1, high)
 
-    def hazard(self, x, y, radius=0.55, anchor=None):
+    def hazard(self, x, y, radius=0.55, anchor=None, spin=None):
         """A deadly round hazard (a mine, a saw) at (x, y); `anchor` is the height its chain
-        or post runs to."""
+        or post runs to; `spin` (a component) turns its body, not its chain."""
         assert ENDS <= x <= self.length - ENDS, (self.name, x)
         kids = []
         if anchor is not None:
@@ -134,14 +134,11 @@ class FlyBlock:
             kids.append(obj("Chain", [0, mid], comps=[
                 sprite(self.skin["chain"], size=r([0.2, length]), tiled=True,
                        sortingOrder=ORDER["spikes"] - 1)]))
-        spr = self.skin["hazard"]
         size = self.skin.get("hazard_size", 1.3) * radius / 0.55
+        body = [sprite(self.skin["hazard"], size=r([size, size]), sortingOrder=ORDER["spikes"])]
+        kids.append(obj("Body", comps=comps(*body, spin)))
         self.pieces.append(obj(self._n("Hazard"), [x, self._y(y)], tag="DeathCol",
-                               layer="Hazard",
-                               comps=[circle(radius, trigger=True),
-                                      sprite(spr, size=r([size, size]),
-                                             sortingOrder=ORDER["spikes"])]
-                               + self.skin.get("hazard_comps", []),
+                               layer="Hazard", comps=[circle(radius, trigger=True)],
                                children=kids))
         return self
 

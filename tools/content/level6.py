@@ -25,11 +25,7 @@ def heap(name):
 
 def saw(b, x, y, anchor):
     """A broken saw blade of deadly radius 1 on a post, turning when the game can turn it."""
-    b.hazard(x, y, radius=1.0, anchor=anchor)
-    spin = behaviour("RotateMul", speed=-240)
-    if spin:
-        b.pieces[-1]["components"].append(spin)
-    return b
+    return b.hazard(x, y, radius=1.0, anchor=anchor, spin=behaviour("RotateMul", speed=-240))
 
 
 def blocks():
