@@ -11,7 +11,10 @@
 // position; within a run (one LevelInterface object) the score never falls; the stored
 // "CountDeath" never exceeds 100 (every other seed starts at 95 to cross that line); keys
 // (stored and in the run) never go negative; a hold-to-fly runner never ends a frame above
-// its ceiling, nor alive below its fall limit.
+// its ceiling, nor alive below its fall limit; across a portal trip (level 1, the bonus level,
+// level 1 again) the score never falls: the bonus run starts from the score the level run had
+// when it left, never falls within itself, and the level run after it starts from what the
+// bonus run stored when it ended.
 //
 // With --monkey the seeds start on the logo and a monkey plays every screen: it clicks random
 // widgets of the screen-space canvases (buttons, level slots, sliders dragged to random values),
@@ -41,6 +44,7 @@
 #include "app/registry.h"
 #include "menus/level_choice.h"
 #include "platform/game.h"
+#include "run/bonus_run.h"
 #include "run/level_interface.h"
 #include "run/prefs_keys.h"
 #include "runner/flying_runners.h"
@@ -276,6 +280,51 @@ class Invariants {
   int score_ = 0;
 };
 
+// The score across a portal trip. A controller is looked at once it has started (the frame
+// after a scene load); the level run's own score is watched by Invariants.
+class RoundTrip {
+ public:
+  /// The first broken rule after a frame, or "".
+  std::string check(Game& game) {
+    GameObject* hub = game.findAny("LevelInterface");
+    LevelInterface* level = hub ? hub->get<LevelInterface>() : nullptr;
+    LevelBonusInterface* bonus = hub ? hub->get<LevelBonusInterface>() : nullptr;
+    if ((!level || !level->started()) && (!bonus || !bonus->started())) return {};
+    const int score = level ? level->score : bonus->score;
+    const int stored = game.prefs().getInt(keys::Score);
+    std::string broken;
+    if (hub->id() != run_) {
+      if (bonus && wasLevel_) {
+        ++trips;
+        if (score < last_) broken = "score fell into the bonus run: " + from(last_, score);
+      }
+      const bool resumed = game.prefs().getInt(keys::levelname) == 1;
+      if (level && wasBonus_ && resumed && score < stored) {
+        broken = "score fell back from the bonus run: " + from(stored, score);
+      }
+    } else if (bonus && score < last_) {
+      broken = "score fell within the bonus run: " + from(last_, score);
+    }
+    run_ = hub->id();
+    wasLevel_ = level != nullptr;
+    wasBonus_ = bonus != nullptr;
+    last_ = score;
+    return broken;
+  }
+
+  int trips = 0;
+
+ private:
+  static std::string from(int before, int after) {
+    return std::to_string(before) + " -> " + std::to_string(after);
+  }
+
+  std::uint64_t run_ = 0;
+  bool wasLevel_ = false;
+  bool wasBonus_ = false;
+  int last_ = 0;
+};
+
 // ---- one seed (in the child) ----
 
 struct SeedPlan {
@@ -327,6 +376,7 @@ int runSeed(const Options& o, const SeedPlan& plan) {
   Autopilot pilot;
   RandomInput extra(plan.seed);
   Invariants invariants(o.maxObjects);
+  RoundTrip trip;
   MenuMonkey monkey(plan.seed);
   MenuInvariants menuInvariants;
   for (long k = 1; k <= plan.frames; ++k) {
@@ -340,6 +390,7 @@ int runSeed(const Options& o, const SeedPlan& plan) {
     record.frames.clear();
     game.frame(static_cast<float>(kDt));
     std::string broken = invariants.check(game);
+    if (broken.empty()) broken = trip.check(game);
     if (broken.empty() && o.monkey) broken = menuInvariants.check(game);
     if (!broken.empty()) {
       std::fclose(stream);
@@ -350,9 +401,10 @@ int runSeed(const Options& o, const SeedPlan& plan) {
   std::fclose(stream);
   writeLine(plan.report,
             "ok: " + std::to_string(plan.frames) + " frames, " + std::to_string(invariants.runs) +
-                " runs, " + std::to_string(game.prefs().getInt(keys::CountDeath)) +
-                " deaths stored, at most " + std::to_string(invariants.maxSeen) +
-                " objects, best score " + std::to_string(game.prefs().getInt(keys::ScoreBest)) +
+                " runs, " + std::to_string(trip.trips) + " portal trips, " +
+                std::to_string(game.prefs().getInt(keys::CountDeath)) + " deaths stored, at most " +
+                std::to_string(invariants.maxSeen) + " objects, best score " +
+                std::to_string(game.prefs().getInt(keys::ScoreBest)) +
                 (o.monkey ? ", " + std::to_string(menuInvariants.purchases) + " purchases, " +
                                 std::to_string(game.scenesLoaded().size()) + " scene loads"
                           : std::string()));

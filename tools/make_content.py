@@ -34,6 +34,11 @@ def main(argv):
     for n in levels:
         if n not in available():
             sys.exit(f"no level module content/level{n}.py")
+    # Shared templates and the worlds' sprites first: the levels use only sprites that exist.
+    pieces.write_shared()
+    importlib.import_module("content.art_worlds").main()
+    pieces.SPRITES.update(pieces.known_sprites())
+    pieces.MISSING.clear()
     for n in levels:
         module = n if n.startswith("bonus") else f"level{n}"
         importlib.import_module(f"content.{module}").main()

@@ -9,6 +9,7 @@
 
 #include "platform/game.h"
 #include "run/contract_names.h"
+#include "run/portals.h"
 #include "scenery/hazards.h"
 
 namespace ms {
@@ -143,6 +144,7 @@ struct World {
   std::vector<Box> pads;
   std::vector<Box> stops;    // projectile stops ("StarDeath")
   std::vector<Box> turners;  // shuttle markers ("Finish")
+  std::vector<Box> portals;  // portals to the bonus level not yet entered
   std::vector<Mover> movers;
   std::vector<Volley> volleys;
 };
@@ -215,6 +217,9 @@ World readWorld(Game& game, const GameObject& runner, float frameTime) {
     } else if (!c->isTrigger()) {
       w.solids.push_back(*b);
     }
+    if (const auto* portal = o.get<PortalIn>(); portal && !portal->_portalOpen) {
+      w.portals.push_back(*b);
+    }
     if (const auto* turret = o.get<Turell_1>()) {
       const GameObject* shot = turret->starShoot.get();
       const StarImpulse* drive = shot ? shot->get<StarImpulse>() : nullptr;
@@ -262,6 +267,7 @@ struct Outcome {
   int end = 0;        // steps simulated
   int landStep = -1;  // first landing after the last jump
   float margin = kMarginCap;
+  bool throughPortal = false;  // the runner passes through a portal on the way
 };
 
 class Simulation {
@@ -329,6 +335,7 @@ class Simulation {
       }
       // Jump pads launch the runner when it first touches them.
       const Box body = shapeAt(x, y);
+      if (touchesAny(body, world_.portals)) out.throughPortal = true;
       const bool pad = touchesAny(body, world_.pads);
       if (pad && !onPad) {
         vy = runner_.jump + kPadBoost;
@@ -584,7 +591,9 @@ void Autopilot::steer(Game& game, GameObject& runnerObject) {
 
   std::vector<bool> groundedAt;
   const Outcome ahead = sim.run({}, kHorizon, 0, &groundedAt);
-  if (ahead.safe) {
+  // A portal in reach that running on would pass under is worth a jump, a safe one only.
+  const bool missesPortal = !world.portals.empty() && !ahead.throughPortal;
+  if (ahead.safe && !missesPortal) {
     jumpFrame_ = -1;
     return;
   }
@@ -594,7 +603,9 @@ void Autopilot::steer(Game& game, GameObject& runnerObject) {
   const int last = std::min(ahead.end, kMaxCandidates);
   for (int k = 0; k <= last; k += perFrame) {
     if (k < static_cast<int>(groundedAt.size()) && groundedAt[static_cast<std::size_t>(k)]) {
-      candidates.push_back({k, score(tryJumpAt(sim, k))});
+      const Outcome plan = tryJumpAt(sim, k);
+      if (ahead.safe && !(plan.safe && plan.throughPortal)) continue;
+      candidates.push_back({k, score(plan)});
     }
   }
   if (candidates.empty()) return;

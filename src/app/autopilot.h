@@ -3,9 +3,10 @@
 // lies ahead of "timen" through the physics layer (ground, walls, ceilings, deadly objects, jump
 // pads, moving hazards and the shots turrets are about to fire), simulates the runner's motion
 // with and without a jump, and presses Space (one frame down) at the moment that clears the
-// next obstacle with the widest margin. When the runner is gone (the defeat screen) it presses
-// R after a short wait, so it plays run after run. Runners that fly while the input is held
-// are flown by FlightPilot instead (hold and release by the flight it plans).
+// next obstacle with the widest margin. A portal to the bonus level that running on would pass
+// under is taken with a jump when one reaches it safely. When the runner is gone (the defeat
+// screen) it presses R after a short wait, so it plays run after run. Runners that fly while the
+// input is held are flown by FlightPilot instead (hold and release by the flight it plans).
 
 #include <cstdint>
 

@@ -48,8 +48,19 @@ void PortalIn::onStart() {
 void PortalIn::onFrame() {
   if (!_portalOpen) return;
   _timeOpen -= game().time().delta();
+  if (_timeOpen > 0) return;
+  // What the run gained since the entry (a second of the clock, a key) goes along too.
+  carryRun();
   // Asked again on every frame until the scene changes.
-  if (_timeOpen <= 0) game().loadScene(kBonusScene);
+  game().loadScene(kBonusScene);
+}
+
+void PortalIn::carryRun() {
+  if (LevelInterface* level = findLevelInterface(game())) {
+    PreferencesStore& prefs = game().prefs();
+    prefs.setInt(keys::Score, level->score);
+    prefs.setInt(keys::Keys, level->keys);
+  }
 }
 
 void PortalIn::onTriggerEnter(Collider2D& other) {
@@ -60,11 +71,7 @@ void PortalIn::onTriggerEnter(Collider2D& other) {
   if (it == inside_.end()) it = inside_.insert(inside_.end(), {entering.id(), 0});
   if (it->second++ > 0) return;  // another collider of a runner already inside
 
-  if (LevelInterface* level = findLevelInterface(game())) {
-    PreferencesStore& prefs = game().prefs();
-    prefs.setInt(keys::Score, level->score);
-    prefs.setInt(keys::Keys, level->keys);
-  }
+  carryRun();
   PlayServicesManager::unlock(game(), GPGSIds::achievement_portal);
   createPortalWindow();
   _portalOpen = true;

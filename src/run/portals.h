@@ -32,7 +32,8 @@ class PortalThis : public Behaviour {
 
 /// The portal. When the runner (tag "Player") enters: stores "Score" and "Keys" from the run
 /// controller (no save), unlocks achievement_portal, shows a clone of the controller's
-/// portalWindow and, 0.4 s of game time after the first entry, loads the bonus level.
+/// portalWindow and, 0.4 s of game time after the first entry, stores them once more (so that
+/// nothing the run gains meanwhile is lost) and loads the bonus level.
 class PortalIn : public Behaviour {
  public:
   void describe(Fields& f) override;
@@ -49,6 +50,8 @@ class PortalIn : public Behaviour {
  private:
   /// Clones the window template at the template's own placement.
   void createPortalWindow();
+  /// Stores the run controller's "Score" and "Keys" (no save).
+  void carryRun();
 
   // How many colliders of each object tagged "Player" overlap the portal now. A runner carries
   // more than one collider: it enters when the first of them comes in, not once per collider.

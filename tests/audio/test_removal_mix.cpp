@@ -59,7 +59,10 @@ class RemovalInTheMix : public AudioFixture {
     makeAudio = [&mixed](const ClipLibrary& clips) -> std::unique_ptr<AudioBackend> {
       std::string error;
       auto mixer = MixerAudio::open(clips, error);
-      if (mixer) mixer->waitUntilReady();  // a music voice of the scene waits for its clip
+      if (mixer) {
+        mixer->prepareAll();  // so a music voice of the scene need not wait for its clip
+        mixer->waitUntilIdle();
+      }
       mixed = mixer.get();
       return mixer;
     };

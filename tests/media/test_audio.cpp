@@ -151,19 +151,60 @@ TEST(Clips, BadClipFilesNameThePath) {
   }
 }
 
+// The one-shots are heard whole within the half second a sound player lives; the music loops.
+constexpr const char* kShippedSounds[] = {"defeat",       "jump",  "key",  "element",
+                                          "set_complete", "click", "hover"};
+constexpr const char* kShippedMusic[] = {
+    "music_menu", "music_level_1", "music_level_1b", "music_level_1c", "music_watches",
+    "music_city", "music_factory", "music_ocean",    "music_dump",     "music_great_clock"};
+
 TEST(Clips, ShippedClipsLoadWithTheirLengths) {
   ClipLibrary lib;
   ASSERT_EQ(lib.loadDirectory(MS_SOURCE_DIR "/scenes/clips"), "");
-  for (const char* name : {"defeat", "jump", "key", "element", "set_complete", "click", "hover"}) {
+  for (const char* name : kShippedSounds) {
     ASSERT_NE(lib.find(name), nullptr) << name;
     EXPECT_FALSE(lib.find(name)->loop) << name;
-    EXPECT_LT(lib.duration(name), 3.5) << name;
+    EXPECT_LE(lib.duration(name), 0.5) << name;
   }
-  for (const char* name : {"music_menu", "music_level_1"}) {
+  for (const char* name : kShippedMusic) {
     ASSERT_NE(lib.find(name), nullptr) << name;
     EXPECT_TRUE(lib.find(name)->loop) << name;
     EXPECT_GE(lib.duration(name), 8) << name;
-    EXPECT_LE(lib.duration(name), 16) << name;
+    EXPECT_LE(lib.duration(name), 45) << name;
+  }
+}
+
+// Levels of every shipped clip: loud enough to hear, never into the limiter's top (the mix
+// stays below full scale before the soft knee), the music within a narrow loudness band so no
+// track jumps out, and every loop's seam as smooth as its inside.
+TEST(Clips, ShippedClipsAreHeardAndNeverClip) {
+  ClipLibrary lib;
+  ASSERT_EQ(lib.loadDirectory(MS_SOURCE_DIR "/scenes/clips"), "");
+  constexpr int kRate = 22050;
+  for (const std::string& name : lib.names()) {
+    const ClipDef& clip = *lib.find(name);
+    const std::vector<float> s = synthesise(clip, kRate);
+    ASSERT_FALSE(s.empty()) << name;
+    double peak = 0, sum = 0, biggestStep = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      peak = std::max(peak, static_cast<double>(std::abs(s[i])));
+      sum += static_cast<double>(s[i]) * s[i];
+      if (i > 0)
+        biggestStep = std::max(biggestStep, static_cast<double>(std::abs(s[i] - s[i - 1])));
+    }
+    const double rms = std::sqrt(sum / static_cast<double>(s.size()));
+    EXPECT_LT(peak, 0.95) << name << ": the mix reaches full scale";
+    EXPECT_GT(rms, 0.02) << name << ": too quiet";
+    if (clip.loop) {
+      EXPECT_GT(rms, 0.08) << name;
+      EXPECT_LT(rms, 0.22) << name;
+      EXPECT_LE(std::abs(s.back() - s.front()), biggestStep + 1e-6) << name << ": the seam jumps";
+    }
+    // A one-shot starts and ends near silence: no click at its edges.
+    if (!clip.loop) {
+      EXPECT_LT(std::abs(s.front()), 0.05) << name;
+      EXPECT_LT(std::abs(s.back()), 0.05) << name;
+    }
   }
 }
 
@@ -262,7 +303,8 @@ TEST(MixerAudio, VoicesAskedForBeforeTheirClipIsReadyStartWhenItIs) {
         {"wave": "saw", "detune": 8, "filter": {"cutoff": 1200, "sweep": 2000},
          "notes": [{"repeat": 32, "notes": [["C4+E4+G4", 1], ["A3+C4+E4", 1]]}]}]},
       "other": {"loop": true, "volume": 0.8, "bpm": 120, "tracks": [
-        {"wave": "square", "notes": [{"repeat": 64, "notes": [["D4", 1]]}]}]}}})");
+        {"wave": "square", "notes": [{"repeat": 64, "notes": [["D4", 1]]}]}]},
+      "unplayed": {"loop": true, "notes": [["E4", 4]]}}})");
   std::string error;
   std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
   if (!audio) GTEST_SKIP() << "no audio device: " << error;
@@ -272,8 +314,9 @@ TEST(MixerAudio, VoicesAskedForBeforeTheirClipIsReadyStartWhenItIs) {
   EXPECT_TRUE(audio->playing(song));
   audio->stop(stopped);
   EXPECT_FALSE(audio->playing(stopped));
-  audio->waitUntilReady();
-  EXPECT_TRUE(audio->allReady());
+  audio->waitUntilIdle();
+  EXPECT_TRUE(audio->resident("song"));
+  EXPECT_FALSE(audio->resident("unplayed"));  // music is made only when it is played
   std::atomic<int> loudest{0};
   Mix_SetPostMix(
       [](void* user, Uint8* stream, int len) {
@@ -295,6 +338,38 @@ TEST(MixerAudio, VoicesAskedForBeforeTheirClipIsReadyStartWhenItIs) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   Mix_SetPostMix(nullptr, nullptr);
   EXPECT_EQ(loudest.load(), 0);  // the stopped voice never started
+}
+
+// Music that no voice plays makes room once more pieces than the mixer keeps have played; it
+// is made again when it is wanted again. Music still playing is never dropped.
+TEST(MixerAudio, KeepsOnlyAFewPiecesOfMusicInMemory) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string clips = R"({"clips": {)";
+  for (int i = 0; i < 7; ++i) {
+    clips += (i ? ", " : "") + std::string("\"song") + std::to_string(i) +
+             R"(": {"loop": true, "notes": [["C4", 0.5]]})";
+  }
+  ClipLibrary lib = clipsFrom(clips + "}}");
+  std::string error;
+  std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
+  if (!audio) GTEST_SKIP() << "no audio device: " << error;
+  auto start = [&](const std::string& name) {
+    const int voice = audio->play(name, 1, true);
+    audio->waitUntilIdle();
+    audio->update(0.01);
+    return voice;
+  };
+  const int kept = start("song0");  // plays throughout
+  for (int i = 1; i < 7; ++i) audio->stop(start("song" + std::to_string(i)));
+  EXPECT_TRUE(audio->resident("song0"));
+  EXPECT_TRUE(audio->playing(kept));
+  int resident = 0;
+  for (int i = 0; i < 7; ++i) resident += audio->resident("song" + std::to_string(i));
+  EXPECT_EQ(resident, MixerAudio::kResidentMusic);
+  EXPECT_FALSE(audio->resident("song1"));  // the oldest that stopped went first
+  const int again = start("song1");
+  EXPECT_TRUE(audio->resident("song1"));
+  EXPECT_TRUE(audio->playing(again));
 }
 
 TEST(OpenAudio, HeadlessIsSilentWithoutTryingADevice) {

@@ -126,6 +126,21 @@ TEST_F(PortalTest, ASecondEntryShowsASecondWindowAndStoresAgainWithoutDelayingTh
   EXPECT_TRUE(bonusRequested());
 }
 
+TEST_F(PortalTest, WhatTheRunGainsBeforeTheLoadGoesAlong) {
+  LevelInterface& li = startLevel();
+  li.score = 120;
+  li.keys = 7;
+  portalAndRunner();
+  ASSERT_TRUE(runUntilWindow());
+  ASSERT_EQ(prefs().getInt(keys::Score), 120);
+  li.score = 131;  // a key and a second of the clock after the entry
+  li.keys = 8;
+  for (int i = 0; i < 4; ++i) coarseFrame();
+  ASSERT_TRUE(bonusRequested());
+  EXPECT_EQ(prefs().getInt(keys::Score), 131);
+  EXPECT_EQ(prefs().getInt(keys::Keys), 8);
+}
+
 TEST_F(PortalTest, ADeathAfterTheEntryDoesNotStopTheLoad) {
   LevelInterface& li = startLevel();
   portalAndRunner();

@@ -1,6 +1,6 @@
 // The picture as a player sees it: headless screenshots of a few moments of play (fixed seed,
-// autopilot) compared with the golden images in tests/scenes/goldens, within a small
-// tolerance, and the edges of the view covered by the sky.
+// autopilot) and of the main menu compared with the golden images in tests/scenes/goldens, within a
+// small tolerance, and the edges of the view covered by the sky.
 //
 // After a deliberate change of the picture, write new goldens with
 //   MS_UPDATE_GOLDENS=1 build/test_scenes --gtest_filter='*Goldens*'
@@ -35,6 +35,7 @@ struct Moment {
   const char* window;
   double seconds;
   int seed;
+  bool autoplay = true;
 };
 
 void PrintTo(const Moment& m, std::ostream* os) {
@@ -45,6 +46,7 @@ constexpr Moment kMoments[] = {
     {"level1_720p_5s.png", "Level_1", "1280x720", 5, 3},
     {"level1_720p_30s.png", "Level_1", "1280x720", 30, 3},
     {"level1_1080p_12s.png", "Level_1", "1920x1080", 12, 7},
+    {"mainmenu_720p_2s.png", "MainMenu", "1280x720", 2, 3, false},
 };
 
 // How far a screenshot may stray from its golden: a few pixels of a changed edge pass, a
@@ -101,9 +103,13 @@ fs::path goldenDir() {
 fs::path shoot(const Moment& m) {
   const fs::path out =
       fs::temp_directory_path() / ("ms-golden-" + std::to_string(::getpid()) + "-" + m.golden);
-  const LevelRun run =
-      runHeadless({"--scene", m.scene, "--autoplay", "--seed", std::to_string(m.seed), "--seconds",
-                   std::to_string(m.seconds), "--window", m.window, "--screenshot", out.string()});
+  std::vector<std::string> args{"--scene",      m.scene,
+                                "--seed",       std::to_string(m.seed),
+                                "--seconds",    std::to_string(m.seconds),
+                                "--window",     m.window,
+                                "--screenshot", out.string()};
+  if (m.autoplay) args.push_back("--autoplay");
+  const LevelRun run = runHeadless(args);
   EXPECT_EQ(run.code, 0) << run.output;
   return out;
 }
@@ -161,7 +167,9 @@ TEST(ViewEdges, TheSkyReachesBothSidesOfTheView) {
 
 TEST(Backdrop, DrawsTheSamePictureAsDrawingEveryLayer) {
   // Level 1 played by the autopilot, drawn every frame twice in software: once with the settled
-  // back layers taken from the backdrop, once drawing every layer. The pictures must agree.
+  // back layers taken from the backdrop, once drawing every layer. The pictures must agree (the
+  // backdrop stretches its smooth layers once as it draws them, which may round a channel
+  // differently here and there).
   GameConfig config;
   config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   config.seed = 3;
@@ -190,7 +198,7 @@ TEST(Backdrop, DrawsTheSamePictureAsDrawingEveryLayer) {
     if (frame % 150 != 0) continue;
     const Difference d = compare(*withFrame.surface(), *withoutFrame.surface());
     EXPECT_LE(d.strayShare, 0.0001) << "frame " << frame;
-    EXPECT_LE(d.mean, 0.05) << "frame " << frame;
+    EXPECT_LE(d.mean, kMeanDifference) << "frame " << frame;
   }
   EXPECT_GE(most, 3u) << "the sky, the glow and the stars settle into the backdrop";
   EXPECT_EQ(without.lastBackdropItems(), 0u);

@@ -152,6 +152,8 @@ def scene():
     tile_fields.update(block_fields("bgTale", [f"BgTiles_{n}" for n in range(1, 5)]))
     tile_fields.update(portal_fields())
     objs.append(level_interface(blocks, tile_fields))
+    objs.append(level_music(["music_level_1", "music_level_1b", "music_level_1c"]))
+    objs.append(run_sounds())
     objs.append(runner("PlayerController"))
     objs += lines()
     # Ambient sparks, embers and dust ahead of the runner.
@@ -219,7 +221,6 @@ def scene():
 
 
 def main():
-    write_shared()
     write_templates("level1_blocks", [b.template() for b in level1_blocks()])
     write_templates("tiles", tiles())
     write_scene("Level_1", scene())

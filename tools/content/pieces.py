@@ -364,12 +364,15 @@ def pickups():
                         sprite("key", sortingOrder=ORDER["pickup"]),
                         {"type": "EffectScore", "scoreUpPrefab": {"template": "ScoreUp"},
                          "textScor": 10}]))
-    # Keys of the levels whose runners take "Key_20" keys: worth 20 points, drawn alike.
-    T.append(obj("Key_20", tag="Key_20", layer="Pickup",
+    # A key worth 20 points: bigger, with a second halo.
+    T.append(obj("Key_20", tag="Key_20", layer="Pickup", scale=[1.3, 1.3, 1],
                  comps=[circle(0.35, trigger=True),
                         sprite("key", sortingOrder=ORDER["pickup"]),
                         {"type": "EffectScore", "scoreUpPrefab": {"template": "ScoreUp"},
-                         "textScor": 20}]))
+                         "textScor": 20}],
+                 children=[obj("Halo", comps=[sprite("element_socket", size=[0.9, 0.9],
+                                                     color=[1, 0.86, 0.35, 0.55],
+                                                     sortingOrder=ORDER["pickup"] - 1)])]))
     for n in range(1, 6):
         T.append(obj(f"Element_{n}", tag="Element", layer="Pickup",
                      comps=[circle(0.4, trigger=True),
@@ -456,7 +459,12 @@ def portal_fields():
 
 def effects():
     T = []
-    T.append(obj("SoundManager", comps=[{"type": "AudioSource", "volume": 1}]))
+    # Every one-shot sound is a clone of this player; SoundManager sets its volume from the store.
+    T.append(obj("SoundManager", comps=[{"type": "AudioSource", "volume": 1},
+                                        {"type": "SoundManager"}]))
+    # A level's music player (MusicLevel clones it): silent until MusicManager sets its volume.
+    T.append(obj("MusicPlayer", comps=[{"type": "AudioSource", "volume": 0, "loop": True},
+                                       {"type": "MusicManager"}]))
     T.append(obj("DeathParticle", comps=[
         {"type": "ParticleSystem", "startColor": "#F2A65A", "rate": 0, "lifetime": 0.9,
          "speed": 7, "gravity": 9, "size": 0.18, "spread": 360, "direction": 90, "burst": 48},
@@ -585,6 +593,32 @@ def level_interface(blocks, tiles, defeat_clip="defeat"):
                "defeatCanvas": {"object": "DefeatCanvas"}, "uICanvas": {"object": "HUD"},
                "splashTimeUp": {"object": "SplashTimeUp"}})
     return obj("LevelInterface", comps=[li])
+
+
+def level_music(tracks, quality=None):
+    """The level's music: MusicLevel draws one of the first `quality` tracks (all by default)."""
+    known = [t for t in tracks if t in CLIPS]
+    MISSING.update("clip:" + t for t in tracks if t not in CLIPS)
+    return obj("Music", comps=[{"type": "MusicLevel", "musicManager": {"template": "MusicPlayer"},
+                                "music": known,
+                                "quality": len(known) if quality is None else quality}])
+
+
+# The run's own sounds (jump, key, element, completed set) through the one sound template; a
+# rise of the runner's upward speed past jumpSpeed is a jump (the level's jump force is 13.5).
+RUN_SOUNDS = {"jumpClip": "jump", "keyClip": "key", "elementClip": "element",
+              "setClip": "set_complete"}
+
+
+def run_sounds(jump_speed=6.0):
+    comp = {"type": "RunSounds", "soundManager": {"template": "SoundManager"},
+            "jumpSpeed": jump_speed}
+    for field, clip in RUN_SOUNDS.items():
+        if clip in CLIPS:
+            comp[field] = clip
+        else:
+            MISSING.add("clip:" + clip)
+    return obj("RunSounds", comps=[comp])
 
 
 def block_fields(prefix, names):

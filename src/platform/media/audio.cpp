@@ -101,41 +101,46 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
     c.def = clips.find(name);
     audio->clips_.push_back(std::move(c));
   }
-  // Shortest first: the one-shots of the first screen are ready in a few milliseconds, the
-  // long music after them.
-  std::vector<int> order(audio->clips_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  // The one-shots now, shortest first: every screen's sounds are ready in a few milliseconds.
+  // Music waits until it is played.
+  std::vector<int> order;
+  for (std::size_t i = 0; i < audio->clips_.size(); ++i) {
+    if (!audio->clips_[i].def->loop) order.push_back(static_cast<int>(i));
+  }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     return audio->clips_[static_cast<std::size_t>(a)].def->duration() <
            audio->clips_[static_cast<std::size_t>(b)].def->duration();
   });
-  audio->queue_.assign(order.begin(), order.end());
-  audio->worker_ = std::thread([raw = audio.get()] { raw->synthesiseAll(); });
+  for (int i : order) {
+    audio->clips_[static_cast<std::size_t>(i)].state = State::Queued;
+    audio->queue_.push_back(i);
+  }
+  audio->worker_ = std::thread([raw = audio.get()] { raw->work(); });
   return audio;
 }
 
-void MixerAudio::synthesiseAll() {
+void MixerAudio::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    int index = -1;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (quit_ || queue_.empty()) return;
-      index = queue_.front();
-      queue_.pop_front();
-    }
-    Clip& c = clips_[static_cast<std::size_t>(index)];
-    const std::vector<float> mono = synthesise(*c.def, kRate);
+    changed_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+    if (quit_) return;
+    const int index = queue_.front();
+    queue_.pop_front();
+    busy_ = true;
+    const ClipDef& def = *clips_[static_cast<std::size_t>(index)].def;
+    lock.unlock();
+    const std::vector<float> mono = synthesise(def, kRate);
     std::vector<std::int16_t> samples(mono.size());
     for (std::size_t i = 0; i < mono.size(); ++i) {
       samples[i] =
           static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767.0f));
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      c.samples = std::move(samples);
-      c.ready = true;
-    }
-    readyChanged_.notify_all();
+    lock.lock();
+    Clip& c = clips_[static_cast<std::size_t>(index)];
+    c.samples = std::move(samples);
+    c.state = State::Ready;
+    busy_ = false;
+    changed_.notify_all();
   }
 }
 
@@ -144,6 +149,7 @@ MixerAudio::~MixerAudio() {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
   }
+  changed_.notify_all();
   if (worker_.joinable()) worker_.join();
   Mix_HaltChannel(-1);
   for (Clip& c : clips_) {
@@ -153,16 +159,83 @@ MixerAudio::~MixerAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool MixerAudio::allReady() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return std::all_of(clips_.begin(), clips_.end(), [](const Clip& c) { return c.ready; });
+bool MixerAudio::wantLocked(int index) {
+  Clip& c = clips_[static_cast<std::size_t>(index)];
+  if (c.state == State::Ready) return true;
+  if (c.state == State::Queued) {
+    auto queued = std::find(queue_.begin(), queue_.end(), index);
+    if (queued == queue_.end()) return false;  // the worker is making it now
+    queue_.erase(queued);
+  }
+  c.state = State::Queued;
+  queue_.push_front(index);
+  changed_.notify_all();
+  return false;
 }
 
-void MixerAudio::waitUntilReady() {
+void MixerAudio::prepareAll() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::size_t i = 0; i < clips_.size(); ++i) {
+    if (clips_[i].state == State::Idle) {
+      clips_[i].state = State::Queued;
+      queue_.push_back(static_cast<int>(i));
+    }
+  }
+  changed_.notify_all();
+}
+
+void MixerAudio::waitUntilIdle() {
   std::unique_lock<std::mutex> lock(mutex_);
-  readyChanged_.wait(lock, [this] {
-    return std::all_of(clips_.begin(), clips_.end(), [](const Clip& c) { return c.ready; });
+  changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+bool MixerAudio::resident(const std::string& clip) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const Clip& c : clips_) {
+    if (c.name == clip) return c.state == State::Ready;
+  }
+  return false;
+}
+
+bool MixerAudio::clipInUse(int index) const {
+  for (std::size_t ch = 0; ch < channelVoice_.size(); ++ch) {
+    const int voice = channelVoice_[ch];
+    if (voice >= 0 && voices_[static_cast<std::size_t>(voice)].clip == index &&
+        Mix_Playing(static_cast<int>(ch))) {
+      return true;
+    }
+  }
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [index](const Voice& v) { return v.waiting && v.clip == index; });
+}
+
+void MixerAudio::makeRoomForMusic(int keep) {
+  std::vector<int> music;
+  for (std::size_t i = 0; i < clips_.size(); ++i) {
+    if (clips_[i].def->loop && clips_[i].chunk) music.push_back(static_cast<int>(i));
+  }
+  if (static_cast<int>(music.size()) <= kResidentMusic) return;
+  // The least recently started go first.
+  std::sort(music.begin(), music.end(), [&](int a, int b) {
+    return clips_[static_cast<std::size_t>(a)].lastStarted <
+           clips_[static_cast<std::size_t>(b)].lastStarted;
   });
+  int excess = static_cast<int>(music.size()) - kResidentMusic;
+  for (int index : music) {
+    if (excess <= 0) break;
+    if (index == keep || clipInUse(index)) continue;
+    Clip& c = clips_[static_cast<std::size_t>(index)];
+    // Channels that finished may still name the chunk: halted channels let go of it.
+    for (std::size_t ch = 0; ch < channelVoice_.size(); ++ch) {
+      if (Mix_GetChunk(static_cast<int>(ch)) == c.chunk) Mix_HaltChannel(static_cast<int>(ch));
+    }
+    Mix_FreeChunk(c.chunk);
+    c.chunk = nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::int16_t>().swap(c.samples);
+    c.state = State::Idle;
+    --excess;
+  }
 }
 
 int MixerAudio::channelOf(int voice) const {
@@ -175,6 +248,7 @@ int MixerAudio::channelOf(int voice) const {
 bool MixerAudio::startOnChannel(int voice) {
   Voice& v = voices_[static_cast<std::size_t>(voice)];
   Clip& c = clips_[static_cast<std::size_t>(v.clip)];
+  c.lastStarted = ++starts_;
   if (!c.chunk) {
     // The samples no longer change once ready; the chunk points into them.
     c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
@@ -193,6 +267,7 @@ bool MixerAudio::startOnChannel(int voice) {
   if (suspended_) Mix_Pause(ch);
   v.channel = ch;
   channelVoice_[static_cast<std::size_t>(ch)] = voice;
+  if (c.def->loop) makeRoomForMusic(v.clip);
   return true;
 }
 
@@ -210,15 +285,7 @@ int MixerAudio::play(const std::string& clip, float volume, bool loop) {
   bool ready = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    ready = it->ready;
-    if (!ready) {
-      // Wanted now: synthesise it next.
-      auto queued = std::find(queue_.begin(), queue_.end(), index);
-      if (queued != queue_.end()) {
-        queue_.erase(queued);
-        queue_.push_front(index);
-      }
-    }
+    ready = wantLocked(index);
   }
   if (!ready) {
     voices_.back().waiting = true;
@@ -278,7 +345,7 @@ void MixerAudio::update(double /*seconds*/) {
     bool ready = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      ready = clips_[static_cast<std::size_t>(v.clip)].ready;
+      ready = clips_[static_cast<std::size_t>(v.clip)].state == State::Ready;
     }
     if (!ready) {
       anyWaiting_ = true;

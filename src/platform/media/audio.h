@@ -51,14 +51,18 @@ class SilentAudio : public AudioBackend {
   bool suspended_ = false;
 };
 
-/// SDL2_mixer output. Create it with open(). The clips are synthesised on a thread of their
-/// own, shortest first, so opening costs no synthesis: a clip asked for before it is ready
-/// moves to the front of the queue, and its voice counts as playing and starts (on a later
-/// update) as soon as its samples are there.
+/// SDL2_mixer output. Create it with open(). Clips are synthesised on a thread of their own,
+/// so opening costs no synthesis: the one-shots at once (shortest first, a few milliseconds in
+/// all), each piece of music when it is first played. A voice asked for before its clip is
+/// ready counts as playing and starts on a later update() once the samples are there. At most
+/// kResidentMusic pieces of music stay in memory; one that no voice plays makes room for the
+/// next and is made again when it is wanted again.
 class MixerAudio : public AudioBackend {
  public:
-  /// Opens the audio device (44.1 kHz mono) and starts synthesising every clip of the library
-  /// (which must outlive this backend). Returns null with error set when no device opens.
+  static constexpr int kResidentMusic = 4;
+
+  /// Opens the audio device (44.1 kHz mono) and starts the sound thread on the library (which
+  /// must outlive this backend). Returns null with error set when no device opens.
   static std::unique_ptr<MixerAudio> open(const ClipLibrary& clips, std::string& error);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
@@ -72,19 +76,23 @@ class MixerAudio : public AudioBackend {
   /// Starts the voices whose clips have become ready.
   void update(double seconds) override;
 
-  /// True once every clip has been synthesised.
-  bool allReady() const;
-  /// Blocks until every clip is synthesised (tools and tests).
-  void waitUntilReady();
+  /// Asks for every clip, music included (tools and benchmarks).
+  void prepareAll();
+  /// Blocks until the sound thread has nothing left to make.
+  void waitUntilIdle();
+  /// True when the clip's samples are in memory.
+  bool resident(const std::string& clip) const;
 
  private:
   MixerAudio() = default;
+  enum class State { Idle, Queued, Ready };
   struct Clip {
     std::string name;
     const ClipDef* def = nullptr;
-    std::vector<std::int16_t> samples;  // mono; written once by the worker, then read only
-    bool ready = false;                 // guarded by mutex_
-    Mix_Chunk* chunk = nullptr;         // made on the game thread once ready
+    std::vector<std::int16_t> samples;  // mono; written by the worker while Queued
+    State state = State::Idle;          // guarded by mutex_
+    Mix_Chunk* chunk = nullptr;         // game thread only, made once Ready
+    std::uint64_t lastStarted = 0;      // game thread only
   };
   struct Voice {
     int clip = -1;
@@ -93,18 +101,25 @@ class MixerAudio : public AudioBackend {
     float volume = 1;
     bool loop = false;
   };
-  void synthesiseAll();
+  void work();
+  /// Puts the clip at the front of the queue unless it is ready; true when ready (mutex_ held).
+  bool wantLocked(int index);
   int channelOf(int voice) const;
   bool startOnChannel(int voice);
+  /// Frees pieces of music that no voice plays while more than kResidentMusic are in memory.
+  void makeRoomForMusic(int keep);
+  bool clipInUse(int index) const;
   std::vector<Clip> clips_;
   std::vector<int> channelVoice_;  // the voice each channel plays, -1 for none
   std::vector<Voice> voices_;      // by voice id
   bool suspended_ = false;
   bool anyWaiting_ = false;
+  std::uint64_t starts_ = 0;
 
   mutable std::mutex mutex_;
-  std::condition_variable readyChanged_;
-  std::deque<int> queue_;  // clips still to synthesise, next first
+  std::condition_variable changed_;
+  std::deque<int> queue_;  // clips to synthesise, next first
+  bool busy_ = false;      // the worker is making a clip
   bool quit_ = false;
   std::thread worker_;
 };

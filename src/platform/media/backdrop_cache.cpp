@@ -23,7 +23,12 @@ bool BackdropCache::settled(const Layer& layer, long frame) {
   auto [it, fresh] = seen_.try_emplace(layer.component);
   Seen& s = it->second;
   if (s.lastFrame == frame) return s.steadyFrames >= kSteadyFrames;
-  if (fresh || !(s.layer == layer)) {
+  if (fresh) {
+    // A new layer joins at once: most layers never move, and those that do leave at their
+    // first change.
+    s.layer = layer;
+    s.steadyFrames = kSteadyFrames;
+  } else if (!(s.layer == layer)) {
     s.layer = layer;
     s.steadyFrames = 0;
   } else {

@@ -3,9 +3,10 @@
 // their place in the view (a sky, a glow, a field of stars) drawn once into one opaque texture
 // of the view's size and copied, without blending, in place of clearing and drawing them every
 // frame. The software renderer blends every layer pixel by pixel, so this saves most of the
-// cost of the layers that cover the whole view. A layer joins once it has kept its state for
-// a few frames, so a layer that moves in the view is drawn as before; any change of a layer
-// in the backdrop, of the view's size or of the clear colour draws the backdrop anew.
+// cost of the layers that cover the whole view. A new layer joins at once; one that changes
+// leaves and joins again once it has kept its state for a few frames, so a layer that moves
+// in the view is drawn as before. Any change of a layer in the backdrop, of the view's size
+// or of the clear colour draws the backdrop anew.
 
 #include <SDL2/SDL.h>
 

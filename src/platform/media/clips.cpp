@@ -18,6 +18,8 @@ using nlohmann::json;
 namespace {
 
 constexpr double kTau = 2 * std::numbers::pi;
+// Where the output limiter starts to bend.
+constexpr double kKnee = 0.8;
 
 std::string fail(const std::string& file, const std::string& path, const std::string& message) {
   return file + ": " + path + ": " + message;
@@ -99,15 +101,26 @@ double oscillator(VoiceDef::Wave wave, double phase, double step, double duty) {
   return 0.0;
 }
 
-// A two-pole low-pass (state-variable) filter whose cutoff may fall from a start value.
+// A two-pole low-pass state-variable filter in its trapezoidal form, stable at any cutoff.
+// The coefficients follow a falling cutoff every few samples (the tangent is not cheap).
 struct LowPass {
-  double low = 0, band = 0;
+  double ic1 = 0, ic2 = 0;
+  double a1 = 0, a2 = 0, a3 = 0;
+  int untilUpdate = 0;
   double process(double in, double cutoffHz, double damping, double rate) {
-    const double f = std::min(0.9, kTau * cutoffHz / rate);
-    low += f * band;
-    const double high = in - low - damping * band;
-    band += f * high;
-    return low;
+    if (untilUpdate-- <= 0) {
+      untilUpdate = 15;
+      const double g = std::tan(std::numbers::pi * std::min(cutoffHz, 0.45 * rate) / rate);
+      a1 = 1.0 / (1.0 + g * (g + damping));
+      a2 = g * a1;
+      a3 = g * a2;
+    }
+    const double v3 = in - ic2;
+    const double v1 = a1 * ic1 + a2 * v3;
+    const double v2 = ic2 + a2 * ic1 + a3 * v3;
+    ic1 = 2 * v1 - ic1;
+    ic2 = 2 * v2 - ic2;
+    return v2;
   }
 };
 
@@ -255,9 +268,12 @@ std::vector<float> synthesise(const ClipDef& clip, int rate) {
   if (clip.echoDelay > 0) addEcho(clip, rate, mix);
   std::vector<float> out(total);
   for (std::size_t i = 0; i < total; ++i) {
-    // A soft limit keeps chords from clipping harshly.
+    // A soft knee keeps loud chords from clipping harshly: straight up to kKnee, then a curve
+    // that meets the straight part smoothly and never reaches 1.
     const double x = mix[i] * clip.volume;
-    out[i] = static_cast<float>(std::abs(x) < 0.8 ? x : std::tanh(x));
+    const double a = std::abs(x);
+    const double y = a <= kKnee ? a : kKnee + (1 - kKnee) * std::tanh((a - kKnee) / (1 - kKnee));
+    out[i] = static_cast<float>(std::copysign(y, x));
   }
   return out;
 }

@@ -272,7 +272,10 @@ std::vector<std::uint32_t> Raster::toArgb8(int outW, int outH) const {
   outH = std::max(1, outH);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(outW) * outH);
   auto byte = [](float v) {
-    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    // Rounds half away from zero, as std::lround does, without the library call.
+    const float x = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    const auto whole = static_cast<std::uint32_t>(x);
+    return whole + (x - static_cast<float>(whole) >= 0.5f ? 1u : 0u);
   };
   auto word = [&](const Pixel& p) {
     const float inv = p.a > 1e-6f ? 1.0f / p.a : 0.0f;
@@ -283,33 +286,42 @@ std::vector<std::uint32_t> Raster::toArgb8(int outW, int outH) const {
     return out;
   }
   // Pixel centres map onto pixel centres; premultiplied values interpolate without dark fringes.
-  auto sample = [](float at, int n, int& i0, int& i1, float& f) {
+  struct Sample {
+    int i0 = 0, i1 = 0;
+    float f = 0;
+  };
+  auto sample = [](float at, int n) {
     const float x = std::clamp(at, 0.0f, static_cast<float>(n - 1));
-    i0 = static_cast<int>(x);
-    i1 = std::min(i0 + 1, n - 1);
-    f = x - static_cast<float>(i0);
+    Sample s;
+    s.i0 = static_cast<int>(x);
+    s.i1 = std::min(s.i0 + 1, n - 1);
+    s.f = x - static_cast<float>(s.i0);
+    return s;
   };
   const float kx = static_cast<float>(width_) / static_cast<float>(outW);
   const float ky = static_cast<float>(height_) / static_cast<float>(outH);
+  std::vector<Sample> columns(static_cast<std::size_t>(outW));
+  for (int x = 0; x < outW; ++x) {
+    columns[static_cast<std::size_t>(x)] =
+        sample((static_cast<float>(x) + 0.5f) * kx - 0.5f, width_);
+  }
   for (int y = 0; y < outH; ++y) {
-    int y0 = 0, y1 = 0;
-    float fy = 0;
-    sample((static_cast<float>(y) + 0.5f) * ky - 0.5f, height_, y0, y1, fy);
+    const Sample row = sample((static_cast<float>(y) + 0.5f) * ky - 0.5f, height_);
+    const float fy = row.f;
+    std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * outW;
     for (int x = 0; x < outW; ++x) {
-      int x0 = 0, x1 = 0;
-      float fx = 0;
-      sample((static_cast<float>(x) + 0.5f) * kx - 0.5f, width_, x0, x1, fx);
-      const Pixel& a = at(x0, y0);
-      const Pixel& b = at(x1, y0);
-      const Pixel& c = at(x0, y1);
-      const Pixel& d = at(x1, y1);
+      const Sample& col = columns[static_cast<std::size_t>(x)];
+      const float fx = col.f;
+      const Pixel& a = at(col.i0, row.i0);
+      const Pixel& b = at(col.i1, row.i0);
+      const Pixel& c = at(col.i0, row.i1);
+      const Pixel& d = at(col.i1, row.i1);
       auto mix = [&](float Pixel::*ch) {
         const float top = a.*ch + (b.*ch - a.*ch) * fx;
         const float bottom = c.*ch + (d.*ch - c.*ch) * fx;
         return top + (bottom - top) * fy;
       };
-      out[static_cast<std::size_t>(y) * outW + x] =
-          word({mix(&Pixel::r), mix(&Pixel::g), mix(&Pixel::b), mix(&Pixel::a)});
+      dst[x] = word({mix(&Pixel::r), mix(&Pixel::g), mix(&Pixel::b), mix(&Pixel::a)});
     }
   }
   return out;

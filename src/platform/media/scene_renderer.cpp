@@ -357,7 +357,9 @@ std::size_t SceneRenderer::drawBackdrop(Game& game, const View& v, Color clear) 
   const SDL_Point size{v.width, v.height};
   if (!backdrop_.holds(layers, size, clear)) {
     if (!backdrop_.begin(target_, layers, size, clear)) return 0;
+    sprites_.setDrawingOnce(true);
     for (std::size_t i = 0; i < layers.size(); ++i) drawWorldItem(game, items_[i], v);
+    sprites_.setDrawingOnce(false);
     backdrop_.end(target_);
   }
   backdrop_.draw(target_);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace ms {
 
 namespace {
@@ -13,6 +17,16 @@ constexpr int kMaxCoarse = 512;
 // Software textures from this many pixels are drawn by the parts that show, in cells this big.
 constexpr long kCoverArea = 160 * 160;
 constexpr int kCoverCell = 32;
+
+/// Paintings take and free blocks of megabytes (a raster is 16 bytes a pixel). glibc's
+/// allocator would keep such blocks for reuse once freed, for good after the first paintings;
+/// taken straight from the system, they go back to it when freed.
+void largeBlocksFromTheSystem() {
+#ifdef __GLIBC__
+  static const bool once = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+  (void)once;
+#endif
+}
 
 bool isOpaque(const raster::Raster& pixels) {
   for (int y = 0; y < pixels.height(); ++y) {
@@ -30,6 +44,7 @@ std::size_t bytesOf(const SpriteTexture& t) {
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, const SpriteLibrary& library)
     : renderer_(renderer), library_(library) {
+  largeBlocksFromTheSystem();
   SDL_RendererInfo info;
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -77,7 +92,7 @@ const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float s
   const float fullH = bh * static_cast<float>(qy) / sprite.size.y;
   const float viewW = static_cast<float>(target_.x) + 2;
   const float viewH = static_cast<float>(target_.y) + 2;
-  const bool stretchHere = coarse && software_ && fullW * fullH <= viewW * viewH &&
+  const bool stretchHere = coarse && software_ && !once_ && fullW * fullH <= viewW * viewH &&
                            fullW <= 2 * viewW && fullH <= 2 * viewH;
   const float rasterCap = static_cast<float>(coarse ? kMaxCoarse : kMaxTexture);
   if (!stretchHere) {

@@ -44,6 +44,9 @@ class SpriteCache {
   void setTargetSize(SDL_Point size) { target_ = size; }
   /// True when the renderer is SDL's software one.
   bool software() const { return software_; }
+  /// While true (drawing once, into the backdrop) smooth sprites keep their coarse textures
+  /// and are stretched as they are drawn.
+  void setDrawingOnce(bool once) { once_ = once; }
   /// Drops textures not used during the last `frames` calls of endFrame().
   void endFrame(int frames = 600);
 
@@ -68,6 +71,7 @@ class SpriteCache {
   };
   SDL_Renderer* renderer_;
   bool software_ = false;
+  bool once_ = false;
   SDL_Point target_{1, 1};
   const SpriteLibrary& library_;
   std::map<std::tuple<const SpriteDef*, int, int>, Entry> sprites_;
