@@ -473,12 +473,14 @@ int run(const Options& o) {
     if (std::string error = checkDisplay(); !error.empty()) return fail(error);
   }
 
+  // The presentation outlives the game: the game's audio backend reads the clip library
+  // (its synthesis thread may still be working when a short run ends).
+  Presentation presentation;
   Game game(config);
   game.log().echo = o.verbose || !o.headless;
   registerGameBehaviours(game.registry());
   if (std::string error = game.loadProject(); !error.empty()) return fail(error);
   const bool drawn = !o.headless || !o.screenshotFile.empty();
-  Presentation presentation;
   if (std::string error = presentation.load(config.scenesDir, drawn); !error.empty()) {
     return fail(error);
   }

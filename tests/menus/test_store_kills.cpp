@@ -75,8 +75,7 @@ TEST(StoreKills, MenuScreensKilledAtRandomMomentsLeaveAReadableStore) {
     const std::size_t screen = static_cast<std::size_t>(round) % std::size(kScreens);
     const pid_t pid = launch(prefs, scripts[screen], kScreens[screen]);
     ASSERT_GT(pid, 0);
-    // Every sixth run is left to finish (it saves on quit); the others are killed at a random
-    // moment of their start, their screen or their save.
+    // Every sixth run is left to reach its end (and save on quit) however slow the machine.
     if (round % 6 != 5) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
       ::kill(pid, SIGKILL);

@@ -176,6 +176,31 @@ TEST_P(FlyingLevelScene, TheTrackChainsAtTheTableDistancesAndHeights) {
 INSTANTIATE_TEST_SUITE_P(Flying, FlyingLevelScene, ::testing::ValuesIn(kLevels),
                          [](const auto& info) { return std::string(info.param.scene); });
 
+TEST(Level5Ocean, FishShoalsComeFromTheSpawnerAtTheRightEdgeWithAllElevenKinds) {
+  const LevelRun run = runLevel(kLevels[0], 8, {"--autoplay"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  const std::string spawner = "Main Camera/FishSpawn";
+  for (int n = 1; n <= 11; ++n) {
+    // The first six are the small shoals; all eleven once the score reaches 2500.
+    EXPECT_EQ(run.field(spawner, "NewFishSpawn", "fish_" + std::to_string(n)),
+              "OceanFish_" + std::to_string(n));
+  }
+  const json* camera = run.object("Main Camera");
+  ASSERT_TRUE(camera);
+  int fish = 0;
+  for (const json& o : run.dump["objects"]) {
+    const std::string name = o["name"];
+    if (!o["parent"].is_null() || name.rfind("OceanFish_", 0) != 0) continue;
+    ++fish;
+    EXPECT_GE(std::stoi(name.substr(10)), 1);
+    EXPECT_LE(std::stoi(name.substr(10)), 6) << "a score this low draws the small shoals";
+    EXPECT_GE(yOf(o), -4 - 1e-3);
+    EXPECT_LE(yOf(o), 7 + 1e-3);
+    EXPECT_LT(xOf(o), xOf(*camera) + 16 + 1e-3) << "born at the right edge, swimming left";
+  }
+  EXPECT_GE(fish, 1);
+}
+
 // ---- the templates ----
 
 struct BlockCase {

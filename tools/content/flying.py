@@ -21,6 +21,7 @@ import glob
 import os
 import re
 
+from content import pieces as P
 from content.pieces import (ORDER, MOVE_SPEED, RUNNER_X, SCENES, CONTROLLERS, MISSING, obj, box,
                             circle, sprite, r, key, element, lines, level_interface, services,
                             screens, label)
@@ -224,9 +225,16 @@ def hint(text):
 
 
 def flying_scene(camera, runner, blocks, tile_fields, first_block, first_y, ceiling_sprite,
-                 extra=(), carriers_=()):
+                 music, extra=(), carriers_=()):
     objs = [camera, services()]
     objs.append(level_interface(blocks, tile_fields))
+    # The level's music and the run's sounds, once the shared pieces offer them.
+    if hasattr(P, "level_music"):
+        objs.append(P.level_music(music))
+    else:
+        MISSING.add("pieces.level_music")
+    if hasattr(P, "run_sounds"):
+        objs.append(P.run_sounds())
     objs.append(runner)
     objs += lines()
     objs += list(carriers_)

@@ -166,7 +166,8 @@ def scene():
     # Open water before the first stone, with a welcome of keys.
     welcome = [key(f"Welcome_{i + 1}", x, y, "Key_20")
                for i, (x, y) in enumerate([(-9, 1), (-7, 1.8), (-5, 2.4), (-3, 2.4)])]
-    return flying_scene(camera, runner, pool, {}, "kamen_6", ROOT_Y, SKIN["ceiling"], extra=welcome,
+    return flying_scene(camera, runner, pool, {}, "kamen_6", ROOT_Y, SKIN["ceiling"],
+                        ["music_ocean"], extra=welcome,
                         carriers_=bubbles)
 
 

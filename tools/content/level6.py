@@ -147,6 +147,7 @@ def scene():
     welcome = [key(f"Welcome_{i + 1}", x, y, "Key_20")
                for i, (x, y) in enumerate([(-9, 1), (-7, 1.8), (-5, 2.4), (-3, 2.4)])]
     return flying_scene(camera, runner, pool, {}, "Kucha_2", HEIGHTS["Kucha_2"], SKIN["ceiling"],
+                        ["music_dump"],
                         extra=welcome, carriers_=embers)
 
 
