@@ -251,3 +251,63 @@ TEST(Leaderboard, TheControlOpensTheScreenAndEscapeOrAClickClosesIt) {
 
 }  // namespace
 }  // namespace ms::test
+
+namespace ms::test {
+namespace {
+
+// The player's road (the logo and the menu are the start-up tests), in two launches that share
+// one store file: level 1 until the clock stops and run again; then level 1 until the clock
+// stops, back to the worlds, buy level 2, the leaderboard, the main menu, both volumes and the
+// reset. The volumes stay.
+TEST(PlayerPath, FromALevelThroughEveryScreen) {
+  const std::string store =
+      (std::filesystem::temp_directory_path() / ("ms-path-" + std::to_string(::getpid()) + ".json"))
+          .string();
+  std::filesystem::remove(store);
+  const std::vector<std::string> level{"--scene", "Level_1",
+                                       "--prefs", store,
+                                       "--set",   "LevelInterface.LevelInterface._timerDeath=1"};
+  auto launch = [&](const char* seconds, const std::string& text, std::vector<std::string> more) {
+    std::vector<std::string> args = level;
+    args.insert(args.end(), {"--seconds", seconds, "--input", script(text)});
+    args.insert(args.end(), more.begin(), more.end());
+    return runHeadless(args);
+  };
+  const LevelRun first =
+      launch("3", "2.5 click Restart\n",
+             {"--pref", "Keys=100", "--pref", "MusicEd=1", "--pref", "levelname=1"});
+  ASSERT_EQ(first.code, 0) << first.output;
+  EXPECT_EQ(first.dump["scenesLoaded"], json::array({"Level_1", "Level_1"}));
+  EXPECT_EQ(pref(first, "levelname"), 0);
+
+  const LevelRun run = launch("9",
+                              "2.5 click BackWin\n"
+                              "3.0 click Level_2\n"  // the 100 keys buy it
+                              "3.5 click Leaderboard\n"
+                              "4.0 key escape\n"
+                              "4.5 click MainMenu\n"
+                              "6.0 click Options\n"
+                              "6.5 click Volume\n"
+                              "6.7 drag MusicSlider 0.25\n"
+                              "6.9 drag SoundSlider 0.75\n"
+                              "7.1 click BackVolume\n"
+                              "7.3 click ResetData\n"
+                              "7.5 click DeleteAll\n"
+                              "7.7 click BackReset\n",
+                              {});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.dump["scenesLoaded"],
+            json::array({"Level_1", "Levels", "Levels", "MainMenu", "Options"}));
+  const json& prefs = run.dump["prefs"];
+  EXPECT_FALSE(prefs.contains("Keys"));
+  EXPECT_FALSE(prefs.contains("LevelNumber_2"));
+  EXPECT_EQ(prefs["MusicEd"], 1);
+  EXPECT_NEAR(prefs["MusicVolume"].get<float>(), 0.25f, 1e-3f);
+  EXPECT_NEAR(prefs["SoundVolume"].get<float>(), 0.75f, 1e-3f);
+  ASSERT_FALSE(achievements(run).empty());
+  EXPECT_EQ(achievements(run).back(), idOf(run, "achievement_the_world_of_watches"));
+  std::filesystem::remove(store);
+}
+
+}  // namespace
+}  // namespace ms::test
