@@ -108,12 +108,13 @@ TEST_F(SoundPlayers, LevelMusicDrawsOnlyAmongTheFirstQualityClips) {
     GameObject* clone = cloneOf("MusicPlayer");
     ASSERT_NE(clone, nullptr);
     const AudioSource* source = clone->get<AudioSource>();
-    EXPECT_TRUE(audio_->playing(source->voice));
-    EXPECT_TRUE(audio_->looping(source->voice));
+    const int voice = source->voice;
+    EXPECT_TRUE(audio_->playing(voice));
+    EXPECT_TRUE(audio_->looping(voice));
     ++count[source->clip.name];
     game().destroy(clone);
     run(1);
-    EXPECT_FALSE(audio_->playing(source->voice));
+    EXPECT_FALSE(audio_->playing(voice));
   }
   EXPECT_EQ(count.size(), 3u);
   for (const char* name : {"song_a", "song_b", "song_c"}) {

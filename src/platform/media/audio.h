@@ -53,10 +53,10 @@ class SilentAudio : public AudioBackend {
 
 /// SDL2_mixer output. Create it with open(). Clips are synthesised on a thread of their own,
 /// so opening costs no synthesis: the one-shots at once (shortest first, a few milliseconds in
-/// all), each piece of music when it is first played. A voice asked for before its clip is
-/// ready counts as playing and starts on a later update() once the samples are there. At most
-/// kResidentMusic pieces of music stay in memory; one that no voice plays makes room for the
-/// next and is made again when it is wanted again.
+/// all), then the music marked "preload", any other piece of music when it is first played. A voice
+/// asked for before its clip is ready counts as playing and starts on a later update() once the
+/// samples are there. At most kResidentMusic pieces of music stay in memory; one that no voice
+/// plays makes room for the next and is made again when it is wanted again.
 class MixerAudio : public AudioBackend {
  public:
   static constexpr int kResidentMusic = 4;

@@ -495,6 +495,11 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
         }
         if (clip.echoDelay <= 0) return fail(file, ep + "/delay", "an echo needs a delay");
       }
+      if (cj.contains("preload")) {
+        if (!cj["preload"].is_boolean())
+          return fail(file, path + "/preload", "expected true or false");
+        clip.preload = cj["preload"].get<bool>();
+      }
       if (cj.contains("loop")) {
         if (!cj["loop"].is_boolean()) return fail(file, path + "/loop", "expected true or false");
         clip.loop = cj["loop"].get<bool>();
@@ -505,9 +510,9 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
           return fail(file, path + "/tracks", "expected a list of voices");
         for (const auto& [key, x] : cj.items()) {
           if (key != "tracks" && key != "bpm" && key != "volume" && key != "loop" &&
-              key != "echo" && key != "comment") {
+              key != "echo" && key != "preload" && key != "comment") {
             return fail(file, path + "/" + key,
-                        "unknown key (a clip with tracks takes bpm, volume, loop, echo)");
+                        "unknown key (a clip with tracks takes bpm, volume, loop, echo, preload)");
           }
         }
         for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -521,6 +526,7 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
         voice.erase("volume");
         voice.erase("loop");
         voice.erase("echo");
+        voice.erase("preload");
         VoiceDef v;
         if (!readVoice(voice, file, path, bpm, v, error)) return error;
         clip.voices.push_back(std::move(v));
