@@ -110,11 +110,13 @@ class Samples {
   std::vector<double> values_;
 };
 
-/// Runs a program to its end; returns its wall time in ms, its peak resident memory in MB and
-/// whether it exited with status 0. Output goes to /dev/null.
+/// Runs a program to its end; returns its wall time in ms, its peak resident memory in MB, its
+/// CPU time (user and system) in ms and whether it exited with status 0. Output goes to
+/// /dev/null.
 struct ChildRun {
   double wallMs = 0;
   double peakRssMb = 0;
+  double cpuMs = 0;  ///< user and system time of the child
   bool ok = false;
 };
 inline ChildRun runChild(const std::vector<std::string>& args) {
@@ -136,6 +138,10 @@ inline ChildRun runChild(const std::vector<std::string>& args) {
   if (wait4(pid, &status, 0, &usage) != pid) return run;
   run.wallMs = microsSince(start) / 1000.0;
   run.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+  };
+  run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }

@@ -395,11 +395,20 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
   const float left = origin.x + (sx < 0 ? b.maxX * sx : b.minX * sx);
   const float top = origin.y - (sy < 0 ? b.minY * sy : b.maxY * sy);
   if (!inView(left, top, w, h, origin, rotation)) return;
-  const SpriteTexture* tex = sprites_.get(def, std::abs(sx), std::abs(sy));
-  if (!tex) return;
   int flip = SDL_FLIP_NONE;
   if (sx < 0) flip |= SDL_FLIP_HORIZONTAL;
   if (sy < 0) flip |= SDL_FLIP_VERTICAL;
+  const bool upright = std::abs(wrapDegrees(rotation)) < 0.01f;
+  const SpriteTexture* tex = upright && flip == SDL_FLIP_NONE
+                                 ? sprites_.getUpright(def, std::abs(sx), std::abs(sy))
+                                 : sprites_.get(def, std::abs(sx), std::abs(sy));
+  if (!tex) return;
+  if (!tex->texture) {
+    // In pieces: drawn at its own size, where it sits.
+    ++drawCount_;
+    copyPieces(*tex, {snap(left), snap(top)}, tint);
+    return;
+  }
   applyTint(tex->texture, tint);
   if (tex->opaque) {
     SDL_SetTextureBlendMode(tex->texture,
@@ -417,10 +426,6 @@ void SceneRenderer::drawSprite(const SpriteDef& def, Vec2 origin, float sx, floa
       if (std::abs(dst.w - tex->width) <= 1 && std::abs(dst.h - tex->height) <= 1) {
         dst.w = tex->width;
         dst.h = tex->height;
-        if (tex->hasCover && flip == SDL_FLIP_NONE) {
-          copyCovered(*tex, dst, tint);
-          return;
-        }
       } else {
         copyStretchedClipped(*tex, dst, flip);
         return;
@@ -480,20 +485,19 @@ bool SceneRenderer::inView(float left, float top, float w, float h, Vec2 origin,
          y0 <= static_cast<float>(frameSize_.y) + 1;
 }
 
-void SceneRenderer::copyCovered(const SpriteTexture& tex, const SDL_Rect& dst, Color tint) {
+void SceneRenderer::copyPieces(const SpriteTexture& tex, SDL_Point at, Color tint) {
   const bool solidAllowed = tint.a >= 0.999f && tex.blend == SDL_BLENDMODE_BLEND;
-  SDL_BlendMode current = tex.blend;
-  for (const CoverRun& run : tex.cover) {
-    const SDL_Rect out{dst.x + run.rect.x, dst.y + run.rect.y, run.rect.w, run.rect.h};
+  for (const SpriteTexture::Piece& piece : tex.pieces) {
+    const SDL_Rect out{at.x + piece.rect.x, at.y + piece.rect.y, piece.rect.w, piece.rect.h};
     if (out.x >= frameSize_.x || out.y >= frameSize_.y || out.x + out.w <= 0 ||
         out.y + out.h <= 0) {
       continue;
     }
-    const SDL_BlendMode mode = run.solid && solidAllowed ? SDL_BLENDMODE_NONE : tex.blend;
-    if (mode != current) SDL_SetTextureBlendMode(tex.texture, current = mode);
-    SDL_RenderCopy(target_, tex.texture, &run.rect, &out);
+    applyTint(piece.texture, tint);
+    SDL_SetTextureBlendMode(piece.texture,
+                            piece.solid && solidAllowed ? SDL_BLENDMODE_NONE : tex.blend);
+    SDL_RenderCopy(target_, piece.texture, nullptr, &out);
   }
-  if (current != tex.blend) SDL_SetTextureBlendMode(tex.texture, tex.blend);
 }
 
 void SceneRenderer::copyStretchedClipped(const SpriteTexture& tex, const SDL_Rect& dst, int flip) {

@@ -125,8 +125,8 @@ class SceneRenderer : public FrameRenderer {
                   Color tint);
   /// Whether a sprite drawn over this box of target pixels (turned about origin) can show.
   bool inView(float left, float top, float w, float h, Vec2 origin, float rotation) const;
-  /// Copies a texture unscaled by the parts of it that show.
-  void copyCovered(const SpriteTexture& tex, const SDL_Rect& dst, Color tint);
+  /// Copies a texture in pieces unscaled, its top left corner at `at`.
+  void copyPieces(const SpriteTexture& tex, SDL_Point at, Color tint);
   void copyStretchedClipped(const SpriteTexture& tex, const SDL_Rect& dst, int flip);
   void drawSliced(const SpriteDef& def, Vec2 center, Vec2 sizePx, float unitPx, float rotation,
                   Color tint);

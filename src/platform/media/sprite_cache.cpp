@@ -38,7 +38,12 @@ bool isOpaque(const raster::Raster& pixels) {
 }
 
 std::size_t bytesOf(const SpriteTexture& t) {
-  return t.texture ? static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4 : 0;
+  std::size_t pixels =
+      t.texture ? static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) : 0;
+  for (const SpriteTexture::Piece& p : t.pieces) {
+    pixels += static_cast<std::size_t>(p.rect.w) * static_cast<std::size_t>(p.rect.h);
+  }
+  return pixels * 4;
 }
 }  // namespace
 
@@ -52,8 +57,15 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, const SpriteLibrary& library)
 }
 
 SpriteCache::~SpriteCache() {
-  for (auto& [key, e] : sprites_) SDL_DestroyTexture(e.tex.texture);
-  for (auto& [key, e] : rects_) SDL_DestroyTexture(e.tex.texture);
+  for (auto& [key, e] : sprites_) destroy(e.tex);
+  for (auto& [key, e] : rects_) destroy(e.tex);
+}
+
+void SpriteCache::destroy(SpriteTexture& t) {
+  if (t.texture) SDL_DestroyTexture(t.texture);
+  for (SpriteTexture::Piece& p : t.pieces) SDL_DestroyTexture(p.texture);
+  t.texture = nullptr;
+  t.pieces.clear();
 }
 
 SDL_Texture* SpriteCache::makeTexture(SDL_Renderer* renderer, const raster::Raster& pixels,
@@ -78,6 +90,14 @@ SDL_Texture* SpriteCache::makeTexture(SDL_Renderer* renderer,
 }
 
 const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float sy) {
+  return find(sprite, sx, sy, false);
+}
+
+const SpriteTexture* SpriteCache::getUpright(const SpriteDef& sprite, float sx, float sy) {
+  return find(sprite, sx, sy, software_);
+}
+
+const SpriteTexture* SpriteCache::find(const SpriteDef& sprite, float sx, float sy, bool pieces) {
   const SpriteBounds& b = sprite.bounds;
   const float bw = std::max(1e-4f, b.width());
   const float bh = std::max(1e-4f, b.height());
@@ -97,11 +117,16 @@ const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float s
   const float rasterCap = static_cast<float>(coarse ? kMaxCoarse : kMaxTexture);
   if (!stretchHere) {
     const float textureCap = rasterCap / sprite.detail;
-    qx = std::min(qx, std::max(1, static_cast<int>(textureCap / bw * sprite.size.x)));
-    qy = std::min(qy, std::max(1, static_cast<int>(textureCap / bh * sprite.size.y)));
+    const int cx = std::min(qx, std::max(1, static_cast<int>(textureCap / bw * sprite.size.x)));
+    const int cy = std::min(qy, std::max(1, static_cast<int>(textureCap / bh * sprite.size.y)));
+    // A capped texture is stretched as it is drawn: never in pieces.
+    pieces = pieces && cx == qx && cy == qy && !coarse;
+    qx = cx;
+    qy = cy;
   }
-  const auto key = std::make_tuple(&sprite, qx, qy);
-  auto it = sprites_.find(key);
+  // A sprite that does not come in pieces has one texture, whoever asks.
+  auto it = sprites_.find(std::make_tuple(&sprite, qx, qy, pieces));
+  if (it == sprites_.end() && pieces) it = sprites_.find(std::make_tuple(&sprite, qx, qy, false));
   if (it == sprites_.end()) {
     const float tx = static_cast<float>(qx) / sprite.size.x;
     const float ty = static_cast<float>(qy) / sprite.size.y;
@@ -115,23 +140,46 @@ const SpriteTexture* SpriteCache::get(const SpriteDef& sprite, float sx, float s
     e.tex.height =
         stretchHere ? std::max(1, static_cast<int>(std::lround(bh * ty))) : image.pixels.height();
     const std::vector<std::uint32_t> argb = image.pixels.toArgb8(e.tex.width, e.tex.height);
-    e.tex.texture = makeTexture(renderer_, argb, e.tex.width, e.tex.height);
-    textureBytes_ += bytesOf(e.tex);
     e.tex.bounds = image.bounds;
     e.tex.blend = sprite.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    if (e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, e.tex.blend);
     e.tex.opaque = !sprite.additive && isOpaque(image.pixels);
-    if (software_ && !e.tex.opaque && static_cast<long>(e.tex.width) * e.tex.height >= kCoverArea) {
-      e.tex.cover = coverRuns(argb, e.tex.width, e.tex.height, kCoverCell);
-      // A cover that only repeats the whole texture saves nothing.
-      e.tex.hasCover =
-          !(e.tex.cover.size() == 1 && !e.tex.cover[0].solid &&
-            e.tex.cover[0].rect.w == e.tex.width && e.tex.cover[0].rect.h == e.tex.height);
-    }
-    it = sprites_.emplace(key, e).first;
+    fill(e, argb, pieces);
+    textureBytes_ += bytesOf(e.tex);
+    it = sprites_.emplace(std::make_tuple(&sprite, qx, qy, e.tex.texture == nullptr), e).first;
   }
   it->second.lastUsed = frame_;
-  return it->second.tex.texture ? &it->second.tex : nullptr;
+  const SpriteTexture& t = it->second.tex;
+  return t.texture || !t.pieces.empty() ? &t : nullptr;
+}
+
+void SpriteCache::fill(Entry& e, const std::vector<std::uint32_t>& argb, bool pieces) {
+  SpriteTexture& t = e.tex;
+  if (pieces && !t.opaque && static_cast<long>(t.width) * t.height >= kCoverArea) {
+    const std::vector<CoverRun> runs = coverRuns(argb, t.width, t.height, kCoverCell);
+    // Pieces pay when some of the texture is clear or solid.
+    if (runs.size() != 1 || runs[0].solid || runs[0].rect.w != t.width ||
+        runs[0].rect.h != t.height) {
+      makePieces(t, argb, runs);
+      return;
+    }
+  }
+  t.texture = makeTexture(renderer_, argb, t.width, t.height);
+  if (t.texture) SDL_SetTextureBlendMode(t.texture, t.blend);
+}
+
+void SpriteCache::makePieces(SpriteTexture& t, const std::vector<std::uint32_t>& argb,
+                             const std::vector<CoverRun>& runs) {
+  for (const CoverRun& run : runs) {
+    SDL_Texture* piece = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, run.rect.w, run.rect.h);
+    if (!piece) continue;
+    const std::uint32_t* from =
+        argb.data() + static_cast<std::size_t>(run.rect.y) * t.width + run.rect.x;
+    SDL_UpdateTexture(piece, nullptr, from, t.width * 4);
+    SDL_SetTextureBlendMode(piece, t.blend);
+    SDL_SetTextureScaleMode(piece, SDL_ScaleModeLinear);
+    t.pieces.push_back({piece, run.rect, run.solid});
+  }
 }
 
 const SpriteTexture* SpriteCache::roundedRect(int w, int h, int radius) {
@@ -167,8 +215,8 @@ void SpriteCache::endFrame(int frames) {
   auto sweep = [&](auto& map) {
     for (auto it = map.begin(); it != map.end();) {
       if (frame_ - it->second.lastUsed > frames) {
-        SDL_DestroyTexture(it->second.tex.texture);
         textureBytes_ -= bytesOf(it->second.tex);
+        destroy(it->second.tex);
         it = map.erase(it);
       } else {
         ++it;

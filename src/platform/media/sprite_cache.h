@@ -22,9 +22,14 @@ struct SpriteTexture {
   SpriteBounds bounds;
   bool opaque = false;  ///< every pixel fully opaque: drawn without blending when untinted
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;  ///< how it is drawn (opaque ones aside)
-  /// For the software renderer, the parts of a large texture that show, when hasCover.
-  bool hasCover = false;
-  std::vector<CoverRun> cover;
+  /// For the software renderer, a large texture asked for in pieces holds only the parts that
+  /// show (texture is then null): each piece is drawn unscaled at its place.
+  struct Piece {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect rect;  ///< where it sits in the whole
+    bool solid = false;
+  };
+  std::vector<Piece> pieces;
 };
 
 class SpriteCache {
@@ -37,6 +42,9 @@ class SpriteCache {
   /// The texture of the sprite drawn at sx, sy pixels per sprite unit (a texture at most
   /// 4096 pixels wide; larger draws get a coarser texture that the caller stretches).
   const SpriteTexture* get(const SpriteDef& sprite, float sx, float sy);
+  /// The same for an upright, unmirrored draw at the texture's own size: with the software
+  /// renderer a large texture that is clear in places comes in pieces (see SpriteTexture).
+  const SpriteTexture* getUpright(const SpriteDef& sprite, float sx, float sy);
   /// A white rounded rectangle of w x h pixels with corner radius r (pixels), tinted by callers.
   const SpriteTexture* roundedRect(int w, int h, int radius);
   /// The target's size in pixels this frame: smooth sprites are stretched into full-size
@@ -74,7 +82,14 @@ class SpriteCache {
   bool once_ = false;
   SDL_Point target_{1, 1};
   const SpriteLibrary& library_;
-  std::map<std::tuple<const SpriteDef*, int, int>, Entry> sprites_;
+  const SpriteTexture* find(const SpriteDef& sprite, float sx, float sy, bool pieces);
+  /// Makes the texture (or its pieces) from the sprite's pixels.
+  void fill(Entry& e, const std::vector<std::uint32_t>& argb, bool pieces);
+  void makePieces(SpriteTexture& t, const std::vector<std::uint32_t>& argb,
+                  const std::vector<CoverRun>& runs);
+  static void destroy(SpriteTexture& t);
+
+  std::map<std::tuple<const SpriteDef*, int, int, bool>, Entry> sprites_;
   std::map<std::tuple<int, int, int>, Entry> rects_;
   long frame_ = 0;
   long rasterCount_ = 0;
