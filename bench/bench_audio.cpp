@@ -83,8 +83,8 @@ void BM_SynthesiseShippedClips(benchmark::State& state) {
 BENCHMARK(BM_SynthesiseShippedClips)->Iterations(pick(3, 1))->Unit(benchmark::kMillisecond);
 
 /// Opening the mixer: what the game waits for (audio_open_ms), when the sound thread has the
-/// one-shots and the preloaded menu theme ready (audio_start_ready_ms) and, asked for every piece of music at once, when
-/// all of it is made (audio_all_music_ready_ms).
+/// one-shots and the preloaded menu theme ready (audio_start_ready_ms) and, asked for every piece
+/// of music at once, when all of it is made (audio_all_music_ready_ms).
 void BM_OpenMixer(benchmark::State& state) {
   const ClipLibrary lib = shippedClips();
   Samples open, ready, all;

@@ -131,7 +131,8 @@ void MixerAudio::work() {
     busy_ = true;
     const ClipDef& def = *clips_[static_cast<std::size_t>(index)].def;
     lock.unlock();
-    const std::vector<float> mono = synthesise(def, kRate);
+    const std::vector<float> mono = synthesise(def, kRate, &quit_);
+    if (quit_) return;
     std::vector<std::int16_t> samples(mono.size());
     for (std::size_t i = 0; i < mono.size(); ++i) {
       samples[i] =

@@ -4,6 +4,7 @@
 // keeps each voice's clip, volume and playing state and ends one-shots after their duration,
 // so headless runs see the same state a player would hear.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -118,9 +119,9 @@ class MixerAudio : public AudioBackend {
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<int> queue_;  // clips to synthesise, next first
-  bool busy_ = false;      // the worker is making a clip
-  bool quit_ = false;
+  std::deque<int> queue_;          // clips to synthesise, next first
+  bool busy_ = false;              // the worker is making a clip
+  std::atomic<bool> quit_{false};  // also stops a clip half made
   std::thread worker_;
 };
 

@@ -40,6 +40,7 @@
 // The length of a clip is the sum of its longest voice's note lengths, plus the last
 // release unless it loops.
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <string_view>
@@ -107,7 +108,9 @@ class ClipLibrary {
 bool noteFrequency(std::string_view name, float& hz);
 
 /// The clip's samples, mono, in -1..1, at `rate` samples per second; exactly
-/// round(duration * rate) samples long.
-std::vector<float> synthesise(const ClipDef& clip, int rate = 44100);
+/// round(duration * rate) samples long. When `cancel` turns true the work stops early and the
+/// samples are incomplete (a player closing down).
+std::vector<float> synthesise(const ClipDef& clip, int rate = 44100,
+                              const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace ms
