@@ -4,6 +4,7 @@
 // engine components and behaviours. Objects are owned by their parent (roots by the game);
 // everything else holds them through weak handles.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,8 +149,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
   GameObject* parent_ = nullptr;
-  BodyId body_ = kNoBody;  // the body that follows this transform (its own or a static one)
-  int bodiesBelow_ = 0;    // bodies in this subtree, so moves skip parts without any
+  BodyId body_ = kNoBody;         // the body that follows this transform (its own or a static one)
+  int bodiesBelow_ = 0;           // bodies in this subtree, so moves skip parts without any
+  std::uint64_t followedAt_ = 0;  // the physics sync that last moved this subtree's bodies
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
 };
