@@ -93,6 +93,16 @@ BENCHMARK(BM_Level6Frame)
     ->Iterations(pick(18000, 1200))
     ->Unit(benchmark::kMicrosecond);
 
+// The bonus level: a hand-laid track of about 33 s with no chaining or clean-up, so all of it
+// stands in the scene from the start; timed frames end well before the exit.
+void BM_BonusFrame(benchmark::State& state) {
+  levelFrame(state, "BonusPortalLevel_1", "_bonus");
+}
+BENCHMARK(BM_BonusFrame)
+    ->UseManualTime()
+    ->Iterations(pick(1200, 600))
+    ->Unit(benchmark::kMicrosecond);
+
 /// One run of the peer workload with every frame's time and what happened in it.
 struct PeerRun {
   Samples all, chaining, afterChaining, removing;

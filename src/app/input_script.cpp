@@ -11,11 +11,21 @@ namespace ms {
 
 namespace {
 
-bool parseKey(const std::string& word, bool allowEscapeR, Key& key) {
-  if (word == "space") return key = Key::Space, true;
-  if (word == "mouse" && !allowEscapeR) return key = Key::Mouse0, true;
-  if (allowEscapeR && word == "escape") return key = Key::Escape, true;
-  if (allowEscapeR && word == "r") return key = Key::R, true;
+// "pad" is the gamepad's south button (the runner's press); a key action also names the
+// other buttons the game reads by place.
+bool parseKey(const std::string& word, bool allowEscapeR, ScriptAction& a) {
+  if (word == "space") return a.key = Key::Space, true;
+  if (word == "mouse" && !allowEscapeR) return a.key = Key::Mouse0, true;
+  if (word == "pad" && !allowEscapeR) return a.pad = PadButton::South, true;
+  if (allowEscapeR && word == "escape") return a.key = Key::Escape, true;
+  if (allowEscapeR && word == "r") return a.key = Key::R, true;
+  constexpr std::pair<const char*, PadButton> kPadWords[] = {{"south", PadButton::South},
+                                                             {"west", PadButton::West},
+                                                             {"north", PadButton::North},
+                                                             {"start", PadButton::Start}};
+  for (const auto& [name, button] : kPadWords) {
+    if (allowEscapeR && word == name) return a.pad = button, true;
+  }
   return false;
 }
 
@@ -30,8 +40,8 @@ using Args = std::vector<std::string>;
 using ArgumentParser = std::string (*)(const Args& args, ScriptAction& a);
 
 std::string keyOnly(const Args& args, ScriptAction& a, const char* action) {
-  if (args.size() != 1 || !parseKey(args[0], false, a.key)) {
-    return std::string(action) + " takes space or mouse";
+  if (args.size() != 1 || !parseKey(args[0], false, a)) {
+    return std::string(action) + " takes space, mouse or pad";
   }
   return {};
 }
@@ -59,9 +69,9 @@ constexpr ActionSyntax kActions[] = {
      [](const Args& args, ScriptAction& a) { return keyOnly(args, a, "up"); }},
     {"key", ScriptAction::Kind::Press,
      [](const Args& args, ScriptAction& a) {
-       return args.size() == 1 && parseKey(args[0], true, a.key)
+       return args.size() == 1 && parseKey(args[0], true, a)
                   ? std::string()
-                  : std::string("key takes escape, r or space");
+                  : std::string("key takes escape, r, space, south, west, north or start");
      }},
     {"pointer", ScriptAction::Kind::Pointer,
      [](const Args& args, ScriptAction& a) {
@@ -88,6 +98,11 @@ constexpr ActionSyntax kActions[] = {
        }
        a.value = static_cast<float>(value);
        return objectName(Args(args.begin(), args.end() - 1), a, "drag");
+     }},
+    {"unplug", ScriptAction::Kind::Unplug,
+     [](const Args& args, ScriptAction&) {
+       return args.size() == 1 && args[0] == "pad" ? std::string()
+                                                   : std::string("unplug takes pad");
      }},
     {"quit", ScriptAction::Kind::Quit,
      [](const Args& args, ScriptAction&) {
@@ -132,6 +147,33 @@ bool parseInputScript(const std::string& text, const std::string& file,
   return true;
 }
 
+namespace {
+
+// What a click lets go of in the next frame.
+const ScriptAction kMouseRelease = [] {
+  ScriptAction a;
+  a.key = Key::Mouse0;
+  return a;
+}();
+
+void hold(Input& input, const ScriptAction& a) {
+  if (a.pad) {
+    input.padDown(*a.pad);
+  } else {
+    input.keyDown(a.key);
+  }
+}
+
+void release(Input& input, const ScriptAction& a) {
+  if (a.pad) {
+    input.padUp(*a.pad);
+  } else {
+    input.keyUp(a.key);
+  }
+}
+
+}  // namespace
+
 bool ScriptPlayer::pointAt(Game& game, const ScriptAction& a) {
   GameObject* o = game.find(a.name);
   if (!o) o = game.findAny(a.name);
@@ -157,21 +199,24 @@ bool ScriptPlayer::pointAt(Game& game, const ScriptAction& a) {
 
 ScriptPlayer::Step ScriptPlayer::apply(Game& game, double frameStart) {
   Input& input = game.input();
-  for (Key k : releaseNext_) input.keyUp(k);
+  for (const ScriptAction* a : releaseNext_) release(input, *a);
   releaseNext_.clear();
   constexpr double kTolerance = 1e-9;
   while (next_ < actions_.size() && actions_[next_].time <= frameStart + kTolerance) {
     const ScriptAction& a = actions_[next_++];
     switch (a.kind) {
       case ScriptAction::Kind::Press:
-        input.keyDown(a.key);
-        releaseNext_.push_back(a.key);
+        hold(input, a);
+        releaseNext_.push_back(&a);
         break;
       case ScriptAction::Kind::Down:
-        input.keyDown(a.key);
+        hold(input, a);
         break;
       case ScriptAction::Kind::Up:
-        input.keyUp(a.key);
+        release(input, a);
+        break;
+      case ScriptAction::Kind::Unplug:
+        input.padGone();
         break;
       case ScriptAction::Kind::Pointer:
         input.setPointer(a.point);
@@ -183,7 +228,7 @@ ScriptPlayer::Step ScriptPlayer::apply(Game& game, double frameStart) {
       case ScriptAction::Kind::Drag:
         if (!pointAt(game, a)) return Step::Failed;
         input.keyDown(Key::Mouse0);
-        releaseNext_.push_back(Key::Mouse0);
+        releaseNext_.push_back(&kMouseRelease);
         break;
       case ScriptAction::Kind::Quit:
         return Step::Quit;

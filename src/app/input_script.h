@@ -1,8 +1,11 @@
 #pragma once
 // Input scripts for headless runs: lines "TIME ACTION [ARG]", TIME in seconds of unscaled time
 // since start; an action happens in the first frame that starts at or after TIME.
-//   press space|mouse   down for one frame      down space|mouse / up space|mouse
+//   press space|mouse|pad  down for one frame   down space|mouse|pad / up space|mouse|pad
+//                       (pad: the gamepad's south button)
 //   key escape|r|space  a key pressed for one frame
+//   key south|west|north|start  a gamepad button pressed for one frame
+//   unplug pad          the gamepad goes away (its held buttons are let go)
 //   pointer X Y         pointer to a world position
 //   hover NAME          pointer to the centre of the named object: a screen-space widget's
 //                       box, or a world object's collider
@@ -14,6 +17,7 @@
 // of hover, click and drag is looked up when the action happens, among every object active or not:
 // if none bears it in that frame, the run stops with an error naming the file and line.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +28,11 @@ namespace ms {
 class Game;
 
 struct ScriptAction {
-  enum class Kind { Press, Down, Up, Pointer, Hover, Click, Drag, Quit };
+  enum class Kind { Press, Down, Up, Unplug, Pointer, Hover, Click, Drag, Quit };
   double time = 0;
   Kind kind = Kind::Press;
   Key key = Key::Space;
+  std::optional<PadButton> pad;  ///< set: a gamepad button instead of key
   Vec2 point;
   float value = 0;  ///< drag: the slider value
   std::string name;
@@ -58,7 +63,7 @@ class ScriptPlayer {
   std::string file_;
   std::string error_;
   std::size_t next_ = 0;
-  std::vector<Key> releaseNext_;  // keys pressed for one frame
+  std::vector<const ScriptAction*> releaseNext_;  // pressed for one frame
 };
 
 }  // namespace ms

@@ -488,6 +488,10 @@ void Game::frame(float dt) {
     }
     if (steps == Time::kMaxStepsPerFrame) time_.accumulator_ = 0;
     if (time_.accumulator_ < 0) time_.accumulator_ = 0;
+  } else {
+    // Paused: no step sees this frame's presses, and none may see them on resuming either
+    // (a tap on the pause screen is not a jump).
+    input_.dropStepPresses();
   }
   time_.interpolation_ =
       static_cast<float>(std::clamp(time_.accumulator_ / Time::kFixedStep, 0.0, 1.0));

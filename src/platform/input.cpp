@@ -2,21 +2,41 @@
 
 namespace ms {
 
+namespace {
+
+// What each gamepad button does, by PadButton.
+constexpr Key kPadKeys[kPadButtonCount] = {
+    Key::Space,   // south
+    Key::R,       // west
+    Key::R,       // north
+    Key::Escape,  // Start
+};
+
+}  // namespace
+
+Key padKey(PadButton button) {
+  return kPadKeys[static_cast<int>(button)];
+}
+
 bool Input::pressed(Key k) const {
   return inStep_ ? step_[index(k)] : frame_[index(k)];
 }
 
-void Input::keyDown(Key k) {
-  const int i = index(k);
-  if (!held_[i]) {
-    frame_[i] = true;
-    step_[i] = true;
+void Input::hold(Key k, std::uint8_t holder, bool down) {
+  std::uint8_t& holders = holders_[index(k)];
+  if (down) {
+    if (holders == 0) {
+      frame_[index(k)] = true;
+      step_[index(k)] = true;
+    }
+    holders |= holder;
+  } else {
+    holders &= static_cast<std::uint8_t>(~holder);
   }
-  held_[i] = true;
 }
 
-void Input::keyUp(Key k) {
-  held_[index(k)] = false;
+void Input::padGone() {
+  for (int b = 0; b < kPadButtonCount; ++b) padUp(static_cast<PadButton>(b));
 }
 
 void Input::beginFrame() {

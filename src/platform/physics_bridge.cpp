@@ -8,6 +8,11 @@
 
 namespace ms {
 
+namespace {
+// The most a body turns by its angular velocity in one step of the world (degrees).
+constexpr float kMaxTurnPerStep = 90;
+}  // namespace
+
 PhysicsBridge::PhysicsBridge(Vec2 gravity) : world_(std::make_unique<PhysicsWorld>(gravity)) {}
 
 PhysicsBridge::~PhysicsBridge() = default;
@@ -193,9 +198,14 @@ void PhysicsBridge::step(float dt) {
   for (Rigidbody2D* rb : bodies_) {
     rb->previousPosition_ = world_->position(rb->body_);
     rb->previousAngle_ = world_->angleDeg(rb->body_);
-    if (rb->hasTargetAngle_) {
-      const float turn = rb->targetAngle_ - rb->previousAngle_;
+    if (!rb->hasTargetAngle_) continue;
+    const float turn = rb->targetAngle_ - rb->previousAngle_;
+    if (std::abs(turn) < kMaxTurnPerStep) {
+      // Turned by velocity, so that what it touches is pushed along.
       world_->setAngularVelocityDeg(rb->body_, turn / dt);
+    } else {
+      // The world would stop such a turn short: the body stands at the angle for the step.
+      world_->setTransform(rb->body_, rb->previousPosition_, rb->targetAngle_);
     }
   }
   world_->step(dt);

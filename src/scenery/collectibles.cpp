@@ -48,6 +48,8 @@ void EffectScore::describe(Fields& f) {
 
 void EffectScore::onTriggerEnter(Collider2D& other) {
   if (other.object().tag() != names::PlayerTag) return;
+  // One pickup, one pop-up: the runner's second collider touching it adds none.
+  if (_scoreUp) return;
   GameObject* popup = cloneAt(game(), scoreUpPrefab, object().position());
   if (!popup) return;
   _scoreUp = ObjectRef(popup);

@@ -115,6 +115,45 @@ TEST_F(WindowTest, MouseAndTouchActAsButtonZeroAtTheirWorldPosition) {
   EXPECT_FALSE(game.input().held(Key::Mouse0));
 }
 
+TEST_F(WindowTest, GamepadButtonsMapToTheGamesKeysAndAnUnpluggedPadLetsGo) {
+  struct Case {
+    Uint8 button;
+    Key key;
+  };
+  auto padButton = [](Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = button;
+    e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+  };
+  for (const Case c :
+       {Case{SDL_CONTROLLER_BUTTON_A, Key::Space}, Case{SDL_CONTROLLER_BUTTON_START, Key::Escape},
+        Case{SDL_CONTROLLER_BUTTON_X, Key::R}, Case{SDL_CONTROLLER_BUTTON_Y, Key::R}}) {
+    SCOPED_TRACE(static_cast<int>(c.button));
+    padButton(c.button, true);
+    pump();
+    EXPECT_TRUE(game.input().pressedThisFrame(c.key));
+    EXPECT_TRUE(game.input().held(c.key));
+    padButton(c.button, false);
+    pump();
+    EXPECT_FALSE(game.input().held(c.key));
+  }
+  padButton(SDL_CONTROLLER_BUTTON_B, true);  // not one the game reads
+  pump();
+  for (Key k : {Key::Mouse0, Key::Space, Key::Escape, Key::R}) {
+    EXPECT_FALSE(game.input().held(k));
+  }
+  padButton(SDL_CONTROLLER_BUTTON_A, true);
+  pump();
+  SDL_Event removed{};
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  removed.cdevice.which = 12345;
+  SDL_PushEvent(&removed);
+  pump();
+  EXPECT_FALSE(game.input().held(Key::Space));
+}
+
 TEST_F(WindowTest, FocusLossSuspendsUntilFocusReturns) {
   changes.clear();
   windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);

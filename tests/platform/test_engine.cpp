@@ -96,6 +96,49 @@ INSTANTIATE_TEST_SUITE_P(FramesAndSteps, PressTest,
                                            PressCase{"stepsOutnumberFrames", 1.0f / 20, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EngineTest, APressWhilePausedReachesNoStepOnceTheGameResumes) {
+  probe(game.createObject("P"), "p");
+  game.frame(1.0f / 60);
+  game.setTimeScale(0);
+  game.input().beginFrame();
+  game.frame(1.0f / 60);
+  events.clear();
+  game.input().beginFrame();
+  game.input().keyDown(Key::Space);
+  game.input().keyUp(Key::Space);
+  game.frame(1.0f / 60);  // paused: frames tick, no step runs
+  game.setTimeScale(1);
+  for (int i = 0; i < 3; ++i) {
+    game.input().beginFrame();
+    game.frame(1.0f / 60);
+  }
+  EXPECT_EQ(countOf("p:frame-press"), 1) << "the paused frame still sees it (menus, pause keys)";
+  EXPECT_EQ(countOf("p:step-press"), 0) << "no step may see it after resuming";
+  EXPECT_EQ(countOf("p:step"), 3);
+}
+
+TEST_F(EngineTest, ATargetAngleIsReachedInOneStepHoweverFarTheTurn) {
+  // A kinematic body turned each frame by the rule's amount, as a rolling shuttle is.
+  for (const float turn : {30.0f, 89.0f, 120.0f, 300.0f, -300.0f, 720.0f}) {
+    SCOPED_TRACE(turn);
+    Game g{GameConfig{}};
+    GameObject* o = g.createObject("Shuttle");
+    auto& rb = o->add<Rigidbody2D>();
+    rb.setGravityScale(0);
+    o->add<CircleCollider2D>();
+    g.frame(1.0f / 60);  // the body is made
+    float expected = rb.angle();
+    for (int frame = 0; frame < 3; ++frame) {
+      expected += turn;
+      rb.setTargetAngle(rb.angle() + turn);
+      g.input().beginFrame();
+      g.frame(1.0f / 60);
+      EXPECT_NEAR(rb.angle(), expected, 0.01f);
+      EXPECT_NEAR(o->rotation(), expected, 0.01f);
+    }
+  }
+}
+
 TEST_F(EngineTest, FrameTimeOfOneSixtiethGivesExactlyOneStepEveryFrame) {
   probe(game.createObject("P"), "p");
   for (int i = 0; i < 2000; ++i) {

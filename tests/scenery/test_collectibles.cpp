@@ -183,6 +183,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, PopupTouchTest,
                                            TouchCase{"Enemy", true, false},
                                            TouchCase{"Player", false, false}));
 
+TEST_F(PopupTest, ARunnerTouchingWithTwoCollidersRaisesOnePopup) {
+  struct Case {
+    const char* what;
+    bool secondOnAChild;
+  };
+  for (const Case c : {Case{"both on the runner", false}, Case{"one on a child", true}}) {
+    SCOPED_TRACE(c.what);
+    EffectScore& effect = key();
+    GameObject& runner = objectAt("runner", {4, 2, 0}, "Player");
+    floatingBody(runner);
+    collider(runner, {0.8f, 1}, false);
+    GameObject* second = &runner;
+    if (c.secondOnAChild) {
+      second = game.createObject("feet", &runner);
+      second->setTag("Player");
+    }
+    collider(*second, {0.6f, 0.4f}, false);
+    frame();
+    EXPECT_EQ(countRoots("ScoreUp(Clone)"), 1);
+    frames(40);  // the pop-up fades out; the key is still there (the runner takes it)
+    game.destroy(&effect.object());
+    game.destroy(&runner);
+    frame();
+    EXPECT_EQ(countRoots("ScoreUp(Clone)"), 0);
+  }
+}
+
 TEST_F(PopupTest, APopupWithoutItsLabelIsStillCreated) {
   EffectScore& effect = key();
   effect.scoreUpPrefab = ref(prototype("BarePopup"));

@@ -182,9 +182,12 @@ def bonus_screens():
 
 
 def music():
+    """The bonus world's music at the stored music volume (the level's own until the bonus
+    track exists)."""
     clip = "music_bonus" if "music_bonus" in CLIPS else "music_level_1"
-    return obj("Music", comps=[{"type": "AudioSource", "clip": clip, "volume": 0.6,
-                                "loop": True, "playOnStart": True}])
+    return obj("Music", comps=[{"type": "AudioSource", "clip": clip, "volume": 0.5,
+                                "loop": True, "playOnStart": True},
+                               {"type": "MusicManager"}])
 
 
 def scene():

@@ -68,11 +68,16 @@ def level1_blocks():
     B.append(Block("Tile_Medium_9", 22).ground(0, 6).spikes(3.5, 2).ground(6, 12, 2)
              .ground(15, 22).saw(17, -0.3).keys([(8, 3.2), (9, 3.2), (13.5, 4.2)])
              .element(10.5, 3.2))
-    # Portal spawn points on the flat ground every block starts and ends with, so that the
-    # portal stands in the first block cloned once the portal delay has run out.
-    for b in B:
-        b.portals([(1.8, 0.0), (b.length - 2.0, 0.0)])
     return B
+
+
+def with_portal_points(blocks):
+    """Every block gets two portal spawn points, on the flat ground that every block starts and
+    ends with, so that the portal stands in the first block cloned once the portal delay has
+    run out."""
+    for b in blocks:
+        b.portals([(1.8, 0.0), (b.length - 2.0, 0.0)])
+    return blocks
 
 
 # The blocks in the LevelInterface's pool slots blockA_1 .. blockA_9 and blockB_1 .. blockB_9.
@@ -221,7 +226,8 @@ def scene():
 
 
 def main():
-    write_templates("level1_blocks", [b.template() for b in level1_blocks()])
+    write_templates("level1_blocks",
+                    [b.template() for b in with_portal_points(level1_blocks())])
     write_templates("tiles", tiles())
     write_scene("Level_1", scene())
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "platform/media/scene_renderer.h"
 
@@ -29,6 +30,8 @@ bool gpuPresent() {
 }  // namespace
 
 Window::~Window() {
+  for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+  if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -45,6 +48,8 @@ bool Window::open(int w, int h, bool fullscreen, RendererChoice choice, std::str
     return false;
   }
   videoStarted_ = true;
+  // Gamepads: without the subsystem the window still works (keyboard, mouse and touch).
+  padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   // Touch is read from finger events; the mouse events SDL makes from touches are skipped.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -128,112 +133,173 @@ void Window::updatePointer(Game& game) {
 }
 
 bool Window::pumpEvents(Game& game) {
-  Input& in = game.input();
   bool running = true;
   SDL_Event e;
-  bool first = true;
-  while (true) {
-    int got = 0;
-    if (first && suspended_) {
-      got = SDL_WaitEventTimeout(&e, 100);
-    } else {
-      got = SDL_PollEvent(&e);
-    }
-    first = false;
-    if (!got) break;
-    switch (e.type) {
-      case SDL_QUIT:
-        running = false;
-        break;
-      case SDL_APP_WILLENTERBACKGROUND:
-      case SDL_APP_DIDENTERBACKGROUND:
-        setSuspended(true);
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        setSuspended(false);
-        break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-          case SDL_WINDOWEVENT_MINIMIZED:
-            setSuspended(true);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-          case SDL_WINDOWEVENT_RESTORED:
-            setSuspended(false);
-            break;
-          case SDL_WINDOWEVENT_CLOSE:
-            running = false;
-            break;
-          default:
-            break;
-        }
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        const bool down = e.type == SDL_KEYDOWN;
-        if (down && e.key.repeat) break;
-        const SDL_Keycode k = e.key.keysym.sym;
-        if (down && k == SDLK_F11) setFullscreen(!fullscreen());
-        if (down && k == SDLK_F3 && scene_) scene_->debugOverlay = !scene_->debugOverlay;
-        Key key = Key::Space;
-        if (k == SDLK_SPACE) {
-          key = Key::Space;
-        } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
-          key = Key::Escape;
-        } else if (k == SDLK_r) {
-          key = Key::R;
-        } else {
-          break;
-        }
-        if (down) {
-          in.keyDown(key);
-        } else {
-          in.keyUp(key);
-        }
-        break;
-      }
-      case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
-          pointerAt(game, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        pointerAt(game, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-          in.keyDown(Key::Mouse0);
-        } else {
-          in.keyUp(Key::Mouse0);
-        }
-        break;
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        // The first finger down acts as mouse button 0 until it lifts.
-        if (e.type == SDL_FINGERDOWN && fingerDown_) break;
-        if (e.type != SDL_FINGERDOWN && (!fingerDown_ || e.tfinger.fingerId != finger_)) break;
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        pointerAt(game, e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
-        if (e.type == SDL_FINGERDOWN) {
-          fingerDown_ = true;
-          finger_ = e.tfinger.fingerId;
-          in.keyDown(Key::Mouse0);
-        } else if (e.type == SDL_FINGERUP) {
-          fingerDown_ = false;
-          in.keyUp(Key::Mouse0);
-        }
-        break;
-      }
-      default:
-        break;
-    }
+  // While suspended the first event is waited for, so the loop does not spin.
+  for (bool first = true; nextEvent(e, first && suspended_); first = false) {
+    if (!handleEvent(game, e)) running = false;
   }
   // The camera may have moved since the pointer did.
   updatePointer(game);
   if (!running) game.quit();
   return running;
+}
+
+bool Window::nextEvent(SDL_Event& e, bool wait) {
+  return (wait ? SDL_WaitEventTimeout(&e, 100) : SDL_PollEvent(&e)) != 0;
+}
+
+bool Window::handleEvent(Game& game, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      return false;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      setSuspended(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      setSuspended(false);
+      break;
+    case SDL_WINDOWEVENT:
+      return windowEvent(e.window);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      keyEvent(game.input(), e.key);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        pointerAt(game, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      pointerAt(game, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        game.input().keyDown(Key::Mouse0);
+      } else {
+        game.input().keyUp(Key::Mouse0);
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      fingerEvent(game, e.type, e.tfinger);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      padEvent(game.input(), e);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool Window::windowEvent(const SDL_WindowEvent& w) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      setSuspended(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+      setSuspended(false);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
+
+void Window::keyEvent(Input& in, const SDL_KeyboardEvent& e) {
+  const bool down = e.type == SDL_KEYDOWN;
+  if (down && e.repeat) return;
+  const SDL_Keycode k = e.keysym.sym;
+  if (down && k == SDLK_F11) setFullscreen(!fullscreen());
+  if (down && k == SDLK_F3 && scene_) scene_->debugOverlay = !scene_->debugOverlay;
+  Key key = Key::Space;
+  if (k == SDLK_SPACE) {
+    key = Key::Space;
+  } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+    key = Key::Escape;
+  } else if (k == SDLK_r) {
+    key = Key::R;
+  } else {
+    return;
+  }
+  if (down) {
+    in.keyDown(key);
+  } else {
+    in.keyUp(key);
+  }
+}
+
+void Window::fingerEvent(Game& game, Uint32 type, const SDL_TouchFingerEvent& f) {
+  // The first finger down acts as mouse button 0 until it lifts.
+  if (type == SDL_FINGERDOWN && fingerDown_) return;
+  if (type != SDL_FINGERDOWN && (!fingerDown_ || f.fingerId != finger_)) return;
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  pointerAt(game, f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
+  if (type == SDL_FINGERDOWN) {
+    fingerDown_ = true;
+    finger_ = f.fingerId;
+    game.input().keyDown(Key::Mouse0);
+  } else if (type == SDL_FINGERUP) {
+    fingerDown_ = false;
+    game.input().keyUp(Key::Mouse0);
+  }
+}
+
+void Window::padEvent(Input& in, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      // `which` is the device index here; SDL sends one for each pad present at start too.
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      // `which` is the joystick instance id here.
+      auto gone = std::find_if(pads_.begin(), pads_.end(), [&](SDL_GameController* pad) {
+        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which;
+      });
+      if (gone != pads_.end()) {
+        SDL_GameControllerClose(*gone);
+        pads_.erase(gone);
+      }
+      in.padGone();
+      break;
+    }
+    default: {
+      std::optional<PadButton> button;
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+          button = PadButton::South;
+          break;
+        case SDL_CONTROLLER_BUTTON_X:
+          button = PadButton::West;
+          break;
+        case SDL_CONTROLLER_BUTTON_Y:
+          button = PadButton::North;
+          break;
+        case SDL_CONTROLLER_BUTTON_START:
+          button = PadButton::Start;
+          break;
+        default:
+          break;
+      }
+      if (!button) break;
+      if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+        in.padDown(*button);
+      } else {
+        in.padUp(*button);
+      }
+      break;
+    }
+  }
 }
 
 void Window::present() {

@@ -2,7 +2,9 @@
 // The game window: an SDL2 window with a vsynced renderer, resizable, fullscreen on request
 // (F11 toggles it). It feeds ms::Input: Space, Escape (also the Android back key), R, mouse
 // button 0 and touch (which acts as mouse button 0), and the pointer's world position through
-// the scene renderer's camera. F3 toggles the renderer's debug overlay.
+// the scene renderer's camera. F3 toggles the renderer's debug overlay. Gamepads (SDL's
+// game-controller interface, plugged in at any time): the south button acts as Space, Start
+// as Escape, the west and north buttons as R (see ms::padKey).
 //
 // Focus loss and going to the background suspend the game: suspended() turns true and the
 // caller stops the frame loop and the sound and saves the store until it turns false again.
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/game.h"
 
@@ -66,6 +69,13 @@ class Window {
 
  private:
   void setSuspended(bool s);
+  bool nextEvent(SDL_Event& e, bool wait);
+  /// Feeds one event; false when it closes the window.
+  bool handleEvent(Game& game, const SDL_Event& e);
+  bool windowEvent(const SDL_WindowEvent& w);
+  void keyEvent(Input& in, const SDL_KeyboardEvent& e);
+  void fingerEvent(Game& game, Uint32 type, const SDL_TouchFingerEvent& f);
+  void padEvent(Input& in, const SDL_Event& e);
   void pointerAt(Game& game, float x, float y);
   void updatePointer(Game& game);
 
@@ -74,6 +84,8 @@ class Window {
   SceneRenderer* scene_ = nullptr;
   bool suspended_ = false;
   bool videoStarted_ = false;
+  bool padsStarted_ = false;
+  std::vector<SDL_GameController*> pads_;
   bool havePointer_ = false;
   float pointerX_ = 0;
   float pointerY_ = 0;
