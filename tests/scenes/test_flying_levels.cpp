@@ -137,6 +137,20 @@ TEST_P(FlyingLevelScene, WithoutInputTheFlyerSinksBelowTheLimitAndTheRunEnds) {
   EXPECT_EQ(run.dump["prefs"]["CountDeath"], 1);
 }
 
+TEST_P(FlyingLevelScene, TheDefeatScreensRunAgainReloadsThisLevel) {
+  const FlyingLevel& level = GetParam();
+  namespace fs = std::filesystem;
+  const fs::path script = fs::temp_directory_path() / ("ms-again-" + std::to_string(::getpid()));
+  std::ofstream(script) << "2.5 click Restart\n";
+  const LevelRun run = runLevel(level, 2.7, {"--input", script.string()});
+  fs::remove(script);
+  ASSERT_EQ(run.code, 0) << run.output;
+  const json& loaded = run.dump["scenesLoaded"];
+  ASSERT_EQ(loaded.size(), 2u) << loaded;
+  EXPECT_EQ(loaded[1], level.scene);
+  EXPECT_TRUE(run.object("timen")) << "a new run with a new flyer";
+}
+
 TEST_P(FlyingLevelScene, TheTrackChainsAtTheTableDistancesAndHeights) {
   const FlyingLevel& level = GetParam();
   // The templates' own heights, read from the project.
