@@ -68,6 +68,8 @@ def button(name, member, text, pos, size=(520, 108), text_size=60, fields=None, 
     behaviour.update(fields or {})
     comps = [{"type": "Image", "sprite": sprite, "size": list(size)},
              {"type": "Button", "size": list(size)}, behaviour] + (extra or [])
+    if sprite == "button_panel":
+        comps.append({"type": "HoverPanel", "hoverSprite": "button_panel_hover"})
     return obj(name, pos, comps, [label("Text", [0, 0], text, text_size, NORMAL)])
 
 
@@ -113,7 +115,7 @@ def fade_overlay():
 
 
 def hint(text, y=-434):
-    return obj("Hint", [0, y], [{"type": "Image", "sprite": "hint_pill", "size": [620, 60]}],
+    return obj("Hint", [0, y], [{"type": "Image", "sprite": "hint_pill", "size": [760, 60]}],
                [label("Text", [0, 0], text, 30, HINT, bold=False)])
 
 
@@ -163,7 +165,7 @@ def logo_scene():
         obj("LogoScreen", comps=[{"type": "LogoScreen", "delay": 3}]),
         canvas("LogoCanvas", children=[
             image("Gear", [0, 170], [220, 220], sprite="logo_gear"),
-            image("Title", [0, -40], [1240, 190], sprite="logo_title"),
+            image("Title", [0, -40], [1010, 155], sprite="logo_title"),
             image("Rule", [0, -150], [520, 40], sprite="title_rule"),
             label("Tagline", [0, -230], "a clockwork runner", 40, CAPTION, bold=False),
         ]),
@@ -172,7 +174,7 @@ def logo_scene():
 
 def main_menu_scene():
     panel = obj("MenuPanel", [0, 540], children=[
-        image("Title", [0, 295], [1240, 190], sprite="logo_title"),
+        image("Title", [0, 295], [1010, 155], sprite="logo_title"),
         image("Rule", [0, 182], [520, 40], sprite="title_rule"),
         button("Play", "BtnPlay", "Play", [0, -20]),
         button("Options", "BtnOptions", "Options", [0, -154]),
@@ -310,7 +312,7 @@ def levels_scene():
             obj("Number", [-160, 130], [{"type": "Image", "sprite": "hint_pill",
                                          "size": [44, 44]}],
                 [label("Text", [0, 0], str(n), 26, VALUE)]),
-            label("TextName", [0, -100], name, 34, NAME_REST if n <= 6 else "#8A7F9A"),
+            label("TextName", [0, -100], name, 30, NAME_REST if n <= 6 else "#8A7F9A"),
         ]
         if n == 1:
             children.append(label("Play", [0, -140], "PLAY", 26, HINT))
@@ -350,9 +352,9 @@ def levels_scene():
             label("Hint", [0, -363], "Hover shows a world's name; a dim slot needs more keys",
                   28, HINT, bold=False)]),
         canvas("BottomCanvas", anchor="Bottom", order=10, children=[
-            button("MainMenu", "BtnMainMenuLevels", "Main menu", [-180, 82], size=(260, 84),
+            button("MainMenu", "BtnMainMenuLevels", "Main menu", [-190, 82], size=(320, 84),
                    text_size=40),
-            button("Exit", "BtnExitLevels", "Exit", [180, 82], size=(260, 84), text_size=40)]),
+            button("Exit", "BtnExitLevels", "Exit", [190, 82], size=(320, 84), text_size=40)]),
         leaderboard_button("BtnLeaderboardLevels", "BottomRight", (-150, 110)),
     ] + leaderboard_screen()}
 

@@ -1,5 +1,6 @@
 #include "menus/register.h"
 
+#include "menus/hover_panel.h"
 #include "menus/leaderboard_screen.h"
 #include "menus/level_choice.h"
 #include "menus/logo_screen.h"
@@ -18,6 +19,7 @@ void registerMenuBehaviours(Registry& r) {
   registerLevelChoice(r);
   r.add<OptionsPanelSwitch>("OptionsPanelSwitch");
   r.add<FullscreenSwitch>("FullscreenSwitch");
+  r.add<HoverPanel>("HoverPanel");
   r.add<LeaderboardScreen>("LeaderboardScreen");
 }
 

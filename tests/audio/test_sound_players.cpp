@@ -111,9 +111,10 @@ TEST_F(SoundPlayers, LevelMusicDrawsOnlyAmongTheFirstQualityClips) {
     EXPECT_TRUE(audio_->playing(source->voice));
     EXPECT_TRUE(audio_->looping(source->voice));
     ++count[source->clip.name];
+    const int voice = source->voice;  // the source goes with its object
     game().destroy(clone);
     run(1);
-    EXPECT_FALSE(audio_->playing(source->voice));
+    EXPECT_FALSE(audio_->playing(voice));
   }
   EXPECT_EQ(count.size(), 3u);
   for (const char* name : {"song_a", "song_b", "song_c"}) {

@@ -213,3 +213,101 @@ TEST(MenuButtons, TheHoverSoundPlaysOnceWhenThePointerEnters) {
 
 }  // namespace
 }  // namespace ms::test
+
+namespace ms::test {
+namespace {
+
+TEST(Leaderboard, TheControlOpensTheScreenAndEscapeOrAClickClosesIt) {
+  const std::string services = (std::filesystem::temp_directory_path() /
+                                ("ms-services-" + std::to_string(::getpid()) + ".json"))
+                                   .string();
+  std::ofstream(services)
+      << R"({"achievements": ["CgkIbXNwcmluZ2EQDA"], "scores": [40, 910, 120]})";
+  const struct {
+    const char* closer;  // the script line that closes it, or none
+    bool open;
+  } cases[] = {{"", true}, {"1.6 key escape\n", false}, {"1.6 click Play\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closer);
+    const LevelRun run =
+        runHeadless({"--scene", "MainMenu", "--seconds", "1.8", "--services", services, "--input",
+                     script(std::string("1.2 click Leaderboard\n") + c.closer)});
+    ASSERT_EQ(run.code, 0) << run.output;
+    const json* panel = run.object("LeaderboardCanvas");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->at("active").get<bool>(), c.open);
+    EXPECT_EQ(run.dump["scene"], "MainMenu") << "the click that closes reaches no button below";
+    if (!c.open) continue;
+    EXPECT_EQ(run.text("LeaderboardCanvas/Scores/Score_1"), "1.   910");
+    EXPECT_EQ(run.text("LeaderboardCanvas/Scores/Score_3"), "3.   40");
+    EXPECT_EQ(run.text("LeaderboardCanvas/Scores/Score_4"), "4.   -");
+    // The first death is unlocked; the others are locked.
+    EXPECT_EQ(run.text("LeaderboardCanvas/Achievements/Achievement_1/State"), "unlocked");
+    EXPECT_EQ(run.text("LeaderboardCanvas/Achievements/Achievement_2/State").rfind("locked", 0),
+              0u);
+  }
+  std::filesystem::remove(services);
+}
+
+}  // namespace
+}  // namespace ms::test
+
+namespace ms::test {
+namespace {
+
+// The player's road (the logo and the menu are the start-up tests), in two launches that share
+// one store file: level 1 until the clock stops and run again; then level 1 until the clock
+// stops, back to the worlds, buy level 2, the leaderboard, the main menu, both volumes and the
+// reset. The volumes stay.
+TEST(PlayerPath, FromALevelThroughEveryScreen) {
+  const std::string store =
+      (std::filesystem::temp_directory_path() / ("ms-path-" + std::to_string(::getpid()) + ".json"))
+          .string();
+  std::filesystem::remove(store);
+  const std::vector<std::string> level{"--scene", "Level_1",
+                                       "--prefs", store,
+                                       "--set",   "LevelInterface.LevelInterface._timerDeath=1"};
+  auto launch = [&](const char* seconds, const std::string& text, std::vector<std::string> more) {
+    std::vector<std::string> args = level;
+    args.insert(args.end(), {"--seconds", seconds, "--input", script(text)});
+    args.insert(args.end(), more.begin(), more.end());
+    return runHeadless(args);
+  };
+  const LevelRun first =
+      launch("3", "2.5 click Restart\n",
+             {"--pref", "Keys=100", "--pref", "MusicEd=1", "--pref", "levelname=1"});
+  ASSERT_EQ(first.code, 0) << first.output;
+  EXPECT_EQ(first.dump["scenesLoaded"], json::array({"Level_1", "Level_1"}));
+  EXPECT_EQ(pref(first, "levelname"), 0);
+
+  const LevelRun run = launch("9",
+                              "2.5 click BackWin\n"
+                              "3.0 click Level_2\n"  // the 100 keys buy it
+                              "3.5 click Leaderboard\n"
+                              "4.0 key escape\n"
+                              "4.5 click MainMenu\n"
+                              "6.0 click Options\n"
+                              "6.5 click Volume\n"
+                              "6.7 drag MusicSlider 0.25\n"
+                              "6.9 drag SoundSlider 0.75\n"
+                              "7.1 click BackVolume\n"
+                              "7.3 click ResetData\n"
+                              "7.5 click DeleteAll\n"
+                              "7.7 click BackReset\n",
+                              {});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.dump["scenesLoaded"],
+            json::array({"Level_1", "Levels", "Levels", "MainMenu", "Options"}));
+  const json& prefs = run.dump["prefs"];
+  EXPECT_FALSE(prefs.contains("Keys"));
+  EXPECT_FALSE(prefs.contains("LevelNumber_2"));
+  EXPECT_EQ(prefs["MusicEd"], 1);
+  EXPECT_NEAR(prefs["MusicVolume"].get<float>(), 0.25f, 1e-3f);
+  EXPECT_NEAR(prefs["SoundVolume"].get<float>(), 0.75f, 1e-3f);
+  ASSERT_FALSE(achievements(run).empty());
+  EXPECT_EQ(achievements(run).back(), idOf(run, "achievement_the_world_of_watches"));
+  std::filesystem::remove(store);
+}
+
+}  // namespace
+}  // namespace ms::test

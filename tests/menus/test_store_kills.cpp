@@ -33,7 +33,11 @@ struct Screen {
 // First launch, a purchase (saved at once), the reset and both sliders (saved on quit).
 const Screen kScreens[] = {
     {"MainMenu", "1.2 click Options\n", {}},
-    {"Levels", "0.1 click Level_2\n0.3 click Level_3\n", {"--pref", "Keys=350"}},
+    // Both levels for sale again in every round: a level bought in an earlier round would
+    // start at the first click, and the second click would find no level choice.
+    {"Levels",
+     "0.1 click Level_2\n0.3 click Level_3\n",
+     {"--pref", "Keys=350", "--pref", "LevelNumber_2=0", "--pref", "LevelNumber_3=0"}},
     {"Options",
      "0.1 click ResetData\n0.2 click DeleteAll\n0.3 click BackReset\n0.4 click Volume\n"
      "0.5 drag MusicSlider 0.3\n0.6 drag SoundSlider 0.8\n",

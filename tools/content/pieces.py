@@ -772,7 +772,8 @@ def menu_button(name, member, text, pos, size=(300, 92), text_size=44):
     label that hover, exit and click colour."""
     return obj(name, pos, comps=[
         image("button_panel", size=list(size)), {"type": "Button", "size": list(size)},
-        {"type": member, "soundManager": {"template": "SoundManager"}, "audioOver": "hover"}],
+        {"type": member, "soundManager": {"template": "SoundManager"}, "audioOver": "hover"},
+        {"type": "HoverPanel", "hoverSprite": "button_panel_hover"}],
         children=[label("Text", [0, 0], text, text_size, [0.61, 0.494, 0.117, 1])])
 
 
