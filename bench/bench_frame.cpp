@@ -76,6 +76,31 @@ BENCHMARK(BM_Level1Frame)
     ->Iterations(pick(18000, 1200))
     ->Unit(benchmark::kMicrosecond);
 
+// The double-jump levels: the world of watches, the city of mechanisms, the factory.
+void BM_Level2Frame(benchmark::State& state) {
+  levelFrame(state, "Level_2", "_level2");
+}
+BENCHMARK(BM_Level2Frame)
+    ->UseManualTime()
+    ->Iterations(pick(18000, 1200))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_Level3Frame(benchmark::State& state) {
+  levelFrame(state, "Level_3", "_level3");
+}
+BENCHMARK(BM_Level3Frame)
+    ->UseManualTime()
+    ->Iterations(pick(18000, 1200))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_Level4Frame(benchmark::State& state) {
+  levelFrame(state, "Level_4", "_level4");
+}
+BENCHMARK(BM_Level4Frame)
+    ->UseManualTime()
+    ->Iterations(pick(18000, 1200))
+    ->Unit(benchmark::kMicrosecond);
+
 // The flying levels: the jet runner in the ocean, the tilting flyer over the dump.
 void BM_Level5Frame(benchmark::State& state) {
   levelFrame(state, "Level_5", "_level5");

@@ -67,6 +67,30 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->UseManualTime()->Iterations(pick(200, 40))->Unit(benchmark::kMillisecond);
 
+void BM_SceneLoadLevel2(benchmark::State& state) {
+  sceneLoad(state, "Level_2", "_level2");
+}
+BENCHMARK(BM_SceneLoadLevel2)
+    ->UseManualTime()
+    ->Iterations(pick(200, 40))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SceneLoadLevel3(benchmark::State& state) {
+  sceneLoad(state, "Level_3", "_level3");
+}
+BENCHMARK(BM_SceneLoadLevel3)
+    ->UseManualTime()
+    ->Iterations(pick(200, 40))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SceneLoadLevel4(benchmark::State& state) {
+  sceneLoad(state, "Level_4", "_level4");
+}
+BENCHMARK(BM_SceneLoadLevel4)
+    ->UseManualTime()
+    ->Iterations(pick(200, 40))
+    ->Unit(benchmark::kMillisecond);
+
 void BM_SceneLoadLevel5(benchmark::State& state) {
   sceneLoad(state, "Level_5", "_level5");
 }

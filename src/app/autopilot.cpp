@@ -26,8 +26,11 @@ constexpr int kHorizon = 90;        // steps the runner is followed without jump
 constexpr int kMaxCandidates = 80;  // latest take-off considered, in steps from now
 constexpr int kFlightLimit = 150;   // steps a jump may take to land
 constexpr int kSettle = 24;         // steps of running that a landing must allow
-constexpr int kSecondSettle = 8;    // the same after a second jump that saves a short landing
-constexpr float kAheadX = 32;       // how far ahead of the runner the world is read
+constexpr int kSecondSettle = 8;
+constexpr int kAirJumpFirst = 6;  // the air presses tried after a take-off, in steps
+constexpr int kAirJumpLast = 45;
+constexpr float kAirJumpWeight = 0.1f;  // the same after a second jump that saves a short landing
+constexpr float kAheadX = 32;           // how far ahead of the runner the world is read
 constexpr float kBehindX = 3;
 constexpr float kMarginCap = 1.0f;  // margins beyond this count as equally safe
 constexpr float kTieBand = 0.05f;   // scores this close to the best count as ties
@@ -102,10 +105,12 @@ class FieldReader : public Fields {
       if (n == "jumpForce") jumpForce = **f;
     }
     if (auto* m = std::get_if<LayerMask*>(&field); m && n == "whatIsGround") ground = **m;
+    if (auto* b = std::get_if<bool*>(&field); b && n == "_doubleJump") airJump = **b;
   }
   std::optional<float> moveSpeed;
   std::optional<float> jumpForce;
   std::optional<LayerMask> ground;
+  std::optional<bool> airJump;  ///< set for the double-jump runner: an air jump is available
 };
 
 // ---- what the pilot knows ----
@@ -116,7 +121,9 @@ struct Runner {
   Box shape;  // relative to (x, y)
   float speed = 0;
   float jump = 0;
-  float gravity = 0;  // signed, per second squared
+  float gravity = 0;        // signed, per second squared
+  bool doubleJump = false;  // a ground jump grants one air jump (the double-jump runner)
+  bool airJump = false;     // an air jump is available now
 };
 
 // A deadly box that moves in a straight line: a projectile, or a shuttle that turns around at
@@ -285,6 +292,7 @@ class Simulation {
     float y = runner_.y;
     float vy = runner_.vy;
     bool grounded = runner_.grounded;
+    bool airJump = runner_.airJump;
     bool onPad = touchesAny(shapeAt(x, y), world_.pads);
     std::vector<Mover> movers = world_.movers;
     const int lastJump = jumps.empty() ? -1 : jumps.back();
@@ -296,10 +304,15 @@ class Simulation {
       const bool press = std::find(jumps.begin(), jumps.end(), step) != jumps.end();
       if (press && grounded) {
         vy = runner_.jump;
+        airJump = runner_.doubleJump;
         if (step == lastJump) {
           jumped = true;
           out.margin = std::min(out.margin, edgeAhead(x, y));
         }
+      } else if (press && airJump) {
+        vy = runner_.jump;
+        airJump = false;
+        if (step == lastJump) jumped = true;
       }
       vy += runner_.gravity * kDt;
       // Across: a wall ahead stops the runner, which would then push against it for good.
@@ -507,6 +520,8 @@ std::optional<Runner> readRunner(Game& game, const GameObject& object) {
   r.gravity = game.physics().gravity().y * body->gravityScale();
   // What the controller's next step will see.
   r.grounded = feet->touchesLayers(fields.ground.value_or(LayerMask{~0u}));
+  r.doubleJump = fields.airJump.has_value();
+  r.airJump = fields.airJump.value_or(false);
   std::optional<Box> shape;
   for (const auto& c : object.components()) {
     const auto* col = dynamic_cast<const Collider2D*>(c.get());
@@ -521,6 +536,21 @@ std::optional<Runner> readRunner(Game& game, const GameObject& object) {
   if (!shape) return std::nullopt;
   r.shape = *shape;
   return r;
+}
+
+// In the air with the double-jump runner's air jump left: true when jumping now saves a run
+// that would otherwise fail, safely and at least as well as waiting a frame (an air jump that
+// is better later is taken later, when this check runs again).
+bool airJumpSaves(Game& game, const GameObject& runnerObject, const Runner& runner) {
+  const float lastDt = game.time().unscaledDelta() > 0 ? game.time().unscaledDelta() : kDt;
+  const World world = readWorld(game, runnerObject, lastDt);
+  const Simulation sim(world, runner);
+  const Outcome ahead = sim.run({}, kHorizon, 0);
+  if (ahead.safe) return false;
+  const Outcome now = sim.run({0}, kFlightLimit, kSettle);
+  const Outcome later =
+      sim.run({std::max(1, static_cast<int>(std::lround(lastDt / kDt)))}, kFlightLimit, kSettle);
+  return now.safe && score(now) >= score(later);
 }
 
 }  // namespace
@@ -578,7 +608,14 @@ void Autopilot::steer(Game& game, GameObject& runnerObject) {
   if (!found) return;
   const Runner& runner = *found;
   const long frame = game.time().frame();
-  if (!runner.grounded) return;  // a press in the air does nothing
+  if (!runner.grounded) {
+    // A press in the air does nothing, unless the double-jump runner still has its air jump.
+    if (runner.airJump && airJumpSaves(game, runnerObject, runner)) {
+      game.input().keyDown(Key::Space);
+      spaceDown_ = true;
+    }
+    return;
+  }
 
   // Frames and physics steps: at long frames a press can only fall on every n-th step; at
   // short ones a step comes every few frames.
