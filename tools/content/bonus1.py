@@ -181,20 +181,12 @@ def bonus_screens():
     ]
 
 
-def music():
-    """The bonus world's music at the stored music volume (the level's own until the bonus
-    track exists)."""
-    clip = "music_bonus" if "music_bonus" in CLIPS else "music_level_1"
-    return obj("Music", comps=[{"type": "AudioSource", "clip": clip, "volume": 0.5,
-                                "loop": True, "playOnStart": True},
-                               {"type": "MusicManager"}])
-
-
 def scene():
     objs = [camera(camera_layers(), background="#0C1440"), services(), controller(),
             bonus_runner()]
     objs.append(obj("Track", [TRACK_X, TRACK_Y], children=track().pieces))
-    objs += [ceiling(), floor_row(), exit_portal(), music()]
+    objs += [ceiling(), floor_row(), exit_portal(), level_music(["music_great_clock"]),
+             run_sounds()]
     # Gold sparkles drifting with the run.
     objs += carriers(
         (1.0, particles(GOLD, 5, 3, 0.6, -0.1, 0.07, 360, 90)),
