@@ -268,9 +268,15 @@ std::vector<float> Raster::dilatedAlpha(float radius) const {
 }
 
 std::vector<std::uint32_t> Raster::toArgb8(int outW, int outH) const {
+  return toArgb8(outW, outH, 0, std::max(1, outH));
+}
+
+std::vector<std::uint32_t> Raster::toArgb8(int outW, int outH, int firstRow, int rows) const {
   outW = std::max(1, outW);
   outH = std::max(1, outH);
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(outW) * outH);
+  firstRow = std::clamp(firstRow, 0, outH);
+  rows = std::clamp(rows, 0, outH - firstRow);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(outW) * rows);
   auto byte = [](float v) {
     // Rounds half away from zero, as std::lround does, without the library call.
     const float x = std::clamp(v, 0.0f, 1.0f) * 255.0f;
@@ -282,7 +288,8 @@ std::vector<std::uint32_t> Raster::toArgb8(int outW, int outH) const {
     return byte(p.a) << 24 | byte(p.r * inv) << 16 | byte(p.g * inv) << 8 | byte(p.b * inv);
   };
   if (outW == width_ && outH == height_) {
-    for (std::size_t i = 0; i < pixels_.size(); ++i) out[i] = word(pixels_[i]);
+    const std::size_t first = static_cast<std::size_t>(firstRow) * outW;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = word(pixels_[first + i]);
     return out;
   }
   // Pixel centres map onto pixel centres; premultiplied values interpolate without dark fringes.
@@ -305,10 +312,10 @@ std::vector<std::uint32_t> Raster::toArgb8(int outW, int outH) const {
     columns[static_cast<std::size_t>(x)] =
         sample((static_cast<float>(x) + 0.5f) * kx - 0.5f, width_);
   }
-  for (int y = 0; y < outH; ++y) {
+  for (int y = firstRow; y < firstRow + rows; ++y) {
     const Sample row = sample((static_cast<float>(y) + 0.5f) * ky - 0.5f, height_);
     const float fy = row.f;
-    std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * outW;
+    std::uint32_t* dst = out.data() + static_cast<std::size_t>(y - firstRow) * outW;
     for (int x = 0; x < outW; ++x) {
       const Sample& col = columns[static_cast<std::size_t>(x)];
       const float fx = col.f;

@@ -68,6 +68,8 @@ class Raster {
   /// 8-bit straight-alpha ARGB words (alpha in the top byte), row after row, at outW x outH:
   /// the image itself at its own size, else resampled bilinearly (smooth images stretched).
   std::vector<std::uint32_t> toArgb8(int outW, int outH) const;
+  /// Only the rows firstRow .. firstRow + rows - 1 of that picture (a band of a large one).
+  std::vector<std::uint32_t> toArgb8(int outW, int outH, int firstRow, int rows) const;
 
  private:
   int width_;

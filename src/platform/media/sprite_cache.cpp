@@ -139,11 +139,10 @@ const SpriteTexture* SpriteCache::find(const SpriteDef& sprite, float sx, float 
         stretchHere ? std::max(1, static_cast<int>(std::lround(bw * tx))) : image.pixels.width();
     e.tex.height =
         stretchHere ? std::max(1, static_cast<int>(std::lround(bh * ty))) : image.pixels.height();
-    const std::vector<std::uint32_t> argb = image.pixels.toArgb8(e.tex.width, e.tex.height);
     e.tex.bounds = image.bounds;
     e.tex.blend = sprite.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     e.tex.opaque = !sprite.additive && isOpaque(image.pixels);
-    fill(e, argb, pieces);
+    fill(e, image.pixels, pieces);
     textureBytes_ += bytesOf(e.tex);
     it = sprites_.emplace(std::make_tuple(&sprite, qx, qy, e.tex.texture == nullptr), e).first;
   }
@@ -152,33 +151,31 @@ const SpriteTexture* SpriteCache::find(const SpriteDef& sprite, float sx, float 
   return t.texture || !t.pieces.empty() ? &t : nullptr;
 }
 
-void SpriteCache::fill(Entry& e, const std::vector<std::uint32_t>& argb, bool pieces) {
+void SpriteCache::fill(Entry& e, const raster::Raster& pixels, bool pieces) {
   SpriteTexture& t = e.tex;
-  if (pieces && !t.opaque && static_cast<long>(t.width) * t.height >= kCoverArea) {
-    const std::vector<CoverRun> runs = coverRuns(argb, t.width, t.height, kCoverCell);
-    // Pieces pay when some of the texture is clear or solid.
-    if (runs.size() != 1 || runs[0].solid || runs[0].rect.w != t.width ||
-        runs[0].rect.h != t.height) {
-      makePieces(t, argb, runs);
-      return;
-    }
+  if (!pieces || t.opaque || static_cast<long>(t.width) * t.height < kCoverArea) {
+    t.texture = makeTexture(renderer_, pixels.toArgb8(t.width, t.height), t.width, t.height);
+    if (t.texture) SDL_SetTextureBlendMode(t.texture, t.blend);
+    return;
   }
-  t.texture = makeTexture(renderer_, argb, t.width, t.height);
-  if (t.texture) SDL_SetTextureBlendMode(t.texture, t.blend);
-}
-
-void SpriteCache::makePieces(SpriteTexture& t, const std::vector<std::uint32_t>& argb,
-                             const std::vector<CoverRun>& runs) {
-  for (const CoverRun& run : runs) {
-    SDL_Texture* piece = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, run.rect.w, run.rect.h);
-    if (!piece) continue;
-    const std::uint32_t* from =
-        argb.data() + static_cast<std::size_t>(run.rect.y) * t.width + run.rect.x;
-    SDL_UpdateTexture(piece, nullptr, from, t.width * 4);
-    SDL_SetTextureBlendMode(piece, t.blend);
-    SDL_SetTextureScaleMode(piece, SDL_ScaleModeLinear);
-    t.pieces.push_back({piece, run.rect, run.solid});
+  // Band by band (one row of cells at a time), so the pixels of a layer as large as the view
+  // never wait whole in memory next to its pieces.
+  for (int y0 = 0; y0 < t.height; y0 += kCoverCell) {
+    const int rows = std::min(kCoverCell, t.height - y0);
+    const std::vector<std::uint32_t> band = pixels.toArgb8(t.width, t.height, y0, rows);
+    for (const CoverRun& run : coverRuns(band, t.width, rows, kCoverCell)) {
+      SDL_Texture* piece = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, run.rect.w, run.rect.h);
+      if (!piece) continue;
+      const std::uint32_t* from =
+          band.data() + static_cast<std::size_t>(run.rect.y) * t.width + run.rect.x;
+      SDL_UpdateTexture(piece, nullptr, from, t.width * 4);
+      SDL_SetTextureBlendMode(piece, t.blend);
+      SDL_SetTextureScaleMode(piece, SDL_ScaleModeLinear);
+      SDL_Rect at = run.rect;
+      at.y += y0;
+      t.pieces.push_back({piece, at, run.solid});
+    }
   }
 }
 

@@ -84,9 +84,7 @@ class SpriteCache {
   const SpriteLibrary& library_;
   const SpriteTexture* find(const SpriteDef& sprite, float sx, float sy, bool pieces);
   /// Makes the texture (or its pieces) from the sprite's pixels.
-  void fill(Entry& e, const std::vector<std::uint32_t>& argb, bool pieces);
-  void makePieces(SpriteTexture& t, const std::vector<std::uint32_t>& argb,
-                  const std::vector<CoverRun>& runs);
+  void fill(Entry& e, const raster::Raster& pixels, bool pieces);
   static void destroy(SpriteTexture& t);
 
   std::map<std::tuple<const SpriteDef*, int, int, bool>, Entry> sprites_;

@@ -30,6 +30,26 @@ std::vector<std::uint32_t> codePoints(const std::string& text) {
   return out;
 }
 
+/// Where each letter starts (pixels) and the width of the whole line, with letter spacing.
+struct Line {
+  std::vector<int> pen;
+  int width = 1;
+};
+
+Line layOut(TTF_Font* font, const std::vector<std::uint32_t>& cps, float trackingPx) {
+  Line line;
+  float x = 0;
+  for (std::uint32_t cp : cps) {
+    line.pen.push_back(static_cast<int>(std::lround(x)));
+    int advance = 0;
+    if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) != 0)
+      advance = 0;
+    x += static_cast<float>(advance) + trackingPx;
+  }
+  line.width = std::max(1, static_cast<int>(std::lround(x - trackingPx)));
+  return line;
+}
+
 }  // namespace
 
 bool textMask(const SpriteShape& s, int pixelSize, float trackingPx, std::vector<float>& mask,
@@ -38,16 +58,9 @@ bool textMask(const SpriteShape& s, int pixelSize, float trackingPx, std::vector
   TTF_Font* font = TTF_OpenFont(s.fontFile.c_str(), std::max(2, pixelSize));
   if (!font) return false;
   const std::vector<std::uint32_t> cps = codePoints(s.text);
-  std::vector<int> pen;
-  float x = 0;
-  for (std::uint32_t cp : cps) {
-    pen.push_back(static_cast<int>(std::lround(x)));
-    int advance = 0;
-    if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) != 0)
-      advance = 0;
-    x += static_cast<float>(advance) + trackingPx;
-  }
-  w = std::max(1, static_cast<int>(std::lround(x - trackingPx)));
+  const Line line = layOut(font, cps, trackingPx);
+  const std::vector<int>& pen = line.pen;
+  w = line.width;
   h = std::max(1, TTF_FontHeight(font));
   mask.assign(static_cast<std::size_t>(w) * h, 0.0f);
   for (std::size_t i = 0; i < cps.size(); ++i) {
@@ -87,10 +100,8 @@ void measureText(SpriteShape& s, FontPaths& fonts) {
     font = TTF_OpenFont(s.fontFile.c_str(), kProbe);
   }
   if (!font) return;
-  std::vector<float> unused;
-  int w = 0;
-  int h = 0;
-  textMask(s, kProbe, s.tracking / s.textSize * kProbe, unused, w, h);
+  // The width from the letters' advances alone, as textMask lays them out.
+  const int w = layOut(font, codePoints(s.text), s.tracking / s.textSize * kProbe).width;
   int maxy = 0;
   if (TTF_GlyphMetrics32(font, 'H', nullptr, nullptr, nullptr, &maxy, nullptr) != 0) {
     maxy = kProbe * 7 / 10;

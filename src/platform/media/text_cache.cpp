@@ -50,16 +50,17 @@ std::string findFonts(FontPaths& out) {
   const Wanted wanted[] = {{"DejaVu Sans:style=Book", "DejaVuSans.ttf", &out.regular},
                            {"DejaVu Sans:style=Bold", "DejaVuSans-Bold.ttf", &out.bold}};
   for (const Wanted& w : wanted) {
-    std::string path = fcMatch(w.pattern, w.file);
-    if (path.empty()) {
-      for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
-                              "/usr/share/fonts/TTF/"}) {
-        if (isFile(std::string(dir) + w.file)) {
-          path = std::string(dir) + w.file;
-          break;
-        }
+    // The folders the font packages install to first: asking fontconfig starts a process,
+    // tens of milliseconds of the start-up.
+    std::string path;
+    for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
+                            "/usr/share/fonts/TTF/"}) {
+      if (isFile(std::string(dir) + w.file)) {
+        path = std::string(dir) + w.file;
+        break;
       }
     }
+    if (path.empty()) path = fcMatch(w.pattern, w.file);
     if (path.empty()) {
       return std::string("font ") + w.file + " (DejaVu Sans) not found: " + kPackageHint;
     }

@@ -18,8 +18,8 @@ struct FontPaths {
   std::string bold;
 };
 
-/// Finds DejaVu Sans and DejaVu Sans Bold through fontconfig (fc-match), then the usual Debian
-/// paths. Returns "" or an error that names the package fonts-dejavu-core.
+/// Finds DejaVu Sans and DejaVu Sans Bold in the folders the font packages install to, else
+/// through fontconfig (fc-match). Returns "" or an error that names the package fonts-dejavu-core.
 std::string findFonts(FontPaths& out);
 
 class TextCache {
