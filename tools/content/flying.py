@@ -234,7 +234,8 @@ def flying_scene(camera, runner, blocks, tile_fields, first_block, first_y, ceil
     else:
         MISSING.add("pieces.level_music")
     if hasattr(P, "run_sounds"):
-        objs.append(P.run_sounds())
+        # Keys and elements sound; a climb is no jump (its speed stays under the threshold).
+        objs.append(P.run_sounds(jump_speed=FLY_FORCE + 1))
     objs.append(runner)
     objs += lines()
     objs += list(carriers_)
