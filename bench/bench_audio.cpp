@@ -83,8 +83,8 @@ void BM_SynthesiseShippedClips(benchmark::State& state) {
 BENCHMARK(BM_SynthesiseShippedClips)->Iterations(pick(3, 1))->Unit(benchmark::kMillisecond);
 
 /// Opening the mixer: what the game waits for (audio_open_ms), when the sound thread has the
-/// one-shots ready (audio_sounds_ready_ms) and, asked for every piece of music at once, when
-/// all of it is made (audio_all_music_ready_ms).
+/// one-shots and the preloaded menu theme ready (audio_start_ready_ms) and, asked for every piece
+/// of music at once, when all of it is made (audio_all_music_ready_ms).
 void BM_OpenMixer(benchmark::State& state) {
   const ClipLibrary lib = shippedClips();
   Samples open, ready, all;
@@ -97,7 +97,7 @@ void BM_OpenMixer(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       return;
     }
-    mixer->waitUntilIdle();  // the one-shots
+    mixer->waitUntilIdle();  // the one-shots and the preloaded menu theme
     open.add(openUs);
     ready.add(microsSince(start));
     mixer->prepareAll();
@@ -105,7 +105,7 @@ void BM_OpenMixer(benchmark::State& state) {
     all.add(microsSince(start));
   }
   state.counters["audio_open_ms"] = open.median() / 1000;
-  state.counters["audio_sounds_ready_ms"] = ready.median() / 1000;
+  state.counters["audio_start_ready_ms"] = ready.median() / 1000;
   state.counters["audio_all_music_ready_ms"] = all.median() / 1000;
 }
 BENCHMARK(BM_OpenMixer)->Iterations(pick(5, 2))->Unit(benchmark::kMillisecond);

@@ -256,7 +256,7 @@ def drum_notes(patterns, bars, hit):
 
 # ---- songs ----
 
-def song(name, bpm, chords, melody, style, passes=2, echo=None, volume=0.5):
+def song(name, bpm, chords, melody, style, passes=2, echo=None, volume=0.5, preload=False):
     """A looping clip: `passes` times round the chords, the second pass fuller."""
     bars = len(chords) * passes
     all_chords = chords * passes
@@ -282,6 +282,8 @@ def song(name, bpm, chords, melody, style, passes=2, echo=None, volume=0.5):
     clip = {"bpm": bpm, "loop": True, "volume": volume, "tracks": tracks}
     if echo:
         clip["echo"] = echo
+    if preload:
+        clip["preload"] = True  # made as the game starts: the menus want it first
     return name, clip
 
 
@@ -380,7 +382,7 @@ SONGS = [
           "E5 - A5 - B5 - C6 -", "D6 - C6 - A5 - F5 -", "F5 - A5 - D6 - C6 -", "B5 - - - G#5 - E5 -",
           "C6 - - A5 C6 - F6 -", "D6 - - B5 D6 - G6 -", "E6 - D6 - B5 - G5 -", "A5 - - - E5 - A5 -",
           "C6 - A5 - F5 - A5 -", "B5 - D6 - G6 - F6 -", "E6 - - - D6 - B5 -", "G#5 - - - - - . ."],
-         "music_box", passes=1, echo={"delay": 0.326, "feedback": 0.3, "mix": 0.25}),
+         "music_box", passes=1, echo={"delay": 0.326, "feedback": 0.3, "mix": 0.25}, preload=True),
     # Level 1, the clockwork dusk: three tracks the level draws from.
     song("music_level_1", 144,
          ["C", "G", "Am", "F", "C", "G", "F", "G", "Am", "F", "C", "G", "Am", "F", "Dm", "G"],

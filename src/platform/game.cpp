@@ -220,6 +220,8 @@ void Game::enterScene(GameObject& root, bool creation) {
   std::vector<GameObject*> tree;
   collectSubtree(root, tree);
   for (GameObject* o : tree) {
+    // Parents come first: a parent's cached value is set before its children read it.
+    o->activeInTree_ = o->active_ && (!o->parent_ || o->parent_->activeInHierarchy());
     o->inScene_ = true;
     ++objectCount_;
     index_.addName(o);

@@ -16,13 +16,19 @@ class ObjectRef {
  public:
   ObjectRef() = default;
   ObjectRef(GameObject* object);  // NOLINT: implicit from a pointer is the common use
-  GameObject* get() const { return object_.lock().get(); }
+  GameObject* get() const { return object_.expired() ? nullptr : raw_; }
   GameObject* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
-  void reset() { object_.reset(); }
+  void reset() {
+    object_.reset();
+    raw_ = nullptr;
+  }
 
  private:
+  // The weak pointer says whether the object still exists; the raw one spares a lock on every
+  // read (the engine runs on one thread, so an unexpired object cannot go while it is used).
   std::weak_ptr<GameObject> object_;
+  GameObject* raw_ = nullptr;
 };
 
 /// A reference to a stored object template (scenes/templates). Templates live as long as the
@@ -48,15 +54,21 @@ class AnyRef {
   virtual bool bind(GameObject* object) = 0;
   /// The name of the component type this handle accepts.
   virtual const char* typeLabel() const = 0;
-  Component* component() const { return component_.lock().get(); }
+  Component* component() const { return component_.expired() ? nullptr : raw_; }
   /// The object that carries the component, or null.
   GameObject* object() const;
-  void reset() { component_.reset(); }
+  void reset() { point(nullptr); }
   /// Points this handle at c without a type check (engine use: clone remapping).
-  void rebindTo(Component* c);
+  void rebindTo(Component* c) { point(c); }
 
  protected:
+  /// Points at c (owned by a shared pointer) or at nothing.
+  void point(Component* c);
+
+ private:
+  // As in ObjectRef: the weak pointer tells whether it exists, the raw one is what is read.
   std::weak_ptr<Component> component_;
+  Component* raw_ = nullptr;
 };
 
 /// A reference to a component of type T (an engine component or a behaviour).

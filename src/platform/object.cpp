@@ -19,12 +19,13 @@ GameObject* AnyRef::object() const {
   return c ? &c->object() : nullptr;
 }
 
-void AnyRef::rebindTo(Component* c) {
+void AnyRef::point(Component* c) {
   if (c) {
     component_ = c->shared_from_this();
   } else {
     component_.reset();
   }
+  raw_ = c;
 }
 
 // ---- Component ----
@@ -60,11 +61,20 @@ void GameObject::setTag(std::string tag) {
   if (inScene_) game_->index_.addTag(this);
 }
 
-bool GameObject::activeInHierarchy() const {
+bool GameObject::activeInChain() const {
   for (const GameObject* o = this; o; o = o->parent_) {
     if (!o->active_) return false;
   }
   return true;
+}
+
+void GameObject::refreshActiveInTree() {
+  // Parents first, so that each child reads its parent's fresh value.
+  std::vector<GameObject*> tree;
+  collectSubtree(*this, tree);
+  for (GameObject* o : tree) {
+    o->activeInTree_ = o->active_ && (!o->parent_ || o->parent_->activeInHierarchy());
+  }
 }
 
 void GameObject::setActive(bool active) {
@@ -72,6 +82,7 @@ void GameObject::setActive(bool active) {
   const bool wasActive = inScene_ && activeInHierarchy();
   active_ = active;
   if (!inScene_) return;
+  refreshActiveInTree();
   if (active && activeInHierarchy()) game_->objectActivated(*this);
   if (!active && wasActive) game_->objectDeactivated(*this);
 }
@@ -90,7 +101,8 @@ void GameObject::setPositionFromBody(Vec2 p, float rotation, bool rotate) {
 }
 
 void GameObject::markTransformChanged() {
-  if (inScene_) game_->bridge_.moved(*this);
+  // Only a subtree with bodies has anything to follow; bodies made later start where it is.
+  if (inScene_ && bodiesBelow_ > 0) game_->bridge_.moved(*this);
 }
 
 void GameObject::setLocalPosition(Vec3 p) {

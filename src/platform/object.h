@@ -4,6 +4,7 @@
 // engine components and behaviours. Objects are owned by their parent (roots by the game);
 // everything else holds them through weak handles.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,7 +77,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   /// The object's own active flag.
   bool activeSelf() const { return active_; }
   /// Active and every parent active.
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return inScene_ ? activeInTree_ : activeInChain(); }
   void setActive(bool active);
 
   // Transform. World values compose the parent chain.
@@ -129,6 +130,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   friend class SceneBuilder;
   Component* findComponent(const std::type_info& type, bool (*isA)(const Component&)) const;
   void markTransformChanged();
+  /// Recomputes the cached activeInHierarchy() of this subtree (in the scene only).
+  void refreshActiveInTree();
+  bool activeInChain() const;
   void setPositionFromBody(Vec2 p, float rotation, bool rotate);
   void attachComponent(std::shared_ptr<Component> c);
 
@@ -139,13 +143,15 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   int layer_ = 0;
   bool active_ = true;
   bool inScene_ = false;
+  bool activeInTree_ = true;  // activeInHierarchy() while in the scene (kept by setActive)
   bool removalPending_ = false;
   Vec3 localPosition_;
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
   GameObject* parent_ = nullptr;
-  BodyId body_ = kNoBody;  // the body that follows this transform (its own or a static one)
-  int bodiesBelow_ = 0;    // bodies in this subtree, so moves skip parts without any
+  BodyId body_ = kNoBody;         // the body that follows this transform (its own or a static one)
+  int bodiesBelow_ = 0;           // bodies in this subtree, so moves skip parts without any
+  std::uint64_t followedAt_ = 0;  // the physics sync that last moved this subtree's bodies
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
 };
@@ -156,23 +162,22 @@ void collectSubtree(GameObject& root, std::vector<GameObject*>& out);
 // ---- handle templates that need the full types ----
 
 inline ObjectRef::ObjectRef(GameObject* object) {
-  if (object) object_ = object->weak_from_this();
+  if (object) {
+    object_ = object->weak_from_this();
+    raw_ = object;
+  }
 }
 
 template <class T>
 Ref<T>::Ref(T* c) {
-  if (c) component_ = std::static_pointer_cast<Component>(c->shared_from_this());
+  if (c) point(c);
 }
 
 template <class T>
 bool Ref<T>::bind(GameObject* object) {
-  component_.reset();
-  if (!object) return false;
-  if (T* c = object->get<T>()) {
-    component_ = c->shared_from_this();
-    return true;
-  }
-  return false;
+  T* c = object ? object->get<T>() : nullptr;
+  point(c);
+  return c != nullptr;
 }
 
 template <class T>

@@ -156,10 +156,13 @@ void PhysicsBridge::destroyBodies(GameObject& o) {
 void PhysicsBridge::sync() {
   // Moves first: a clone placed after it was made gets its bodies where it now stands.
   if (!moved_.empty()) {
-    auto moved = std::move(moved_);
-    moved_.clear();
+    // Swapped, not moved: both lists keep their room from one step to the next.
+    moving_.swap(moved_);
+    ++syncs_;
+    // Each node once per sync: its final place is what counts, however often it moved.
     auto follow = [this](auto& self, GameObject& t) -> void {
-      if (t.bodiesBelow_ == 0) return;
+      if (t.bodiesBelow_ == 0 || t.followedAt_ == syncs_) return;
+      t.followedAt_ = syncs_;
       if (t.body_ != kNoBody) {
         const Vec3 p = t.position();
         world_->setTransform(t.body_, {p.x, p.y}, t.rotation());
@@ -170,16 +173,17 @@ void PhysicsBridge::sync() {
       }
       for (const auto& c : t.children_) self(self, *c);
     };
-    for (const ObjectRef& r : moved) {
+    for (const ObjectRef& r : moving_) {
       if (GameObject* o = r.get(); o && o->inScene_) follow(follow, *o);
     }
+    moving_.clear();
   }
   if (!needBodies_.empty()) {
-    auto pending = std::move(needBodies_);
-    needBodies_.clear();
-    for (const ObjectRef& r : pending) {
+    making_.swap(needBodies_);
+    for (const ObjectRef& r : making_) {
       if (GameObject* o = r.get()) makeBodies(*o);
     }
+    making_.clear();
   }
 }
 

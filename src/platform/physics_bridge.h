@@ -3,6 +3,7 @@
 // objects that enter the scene, moves the bodies of moved subtrees, turns bodies to their
 // target angles, steps the world and copies the bodies' places back to the transforms.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,8 @@ class PhysicsBridge {
   std::unique_ptr<PhysicsWorld> world_;
   std::vector<ObjectRef> moved_;
   std::vector<ObjectRef> needBodies_;
+  std::vector<ObjectRef> moving_, making_;  // the lists being worked through by sync()
+  std::uint64_t syncs_ = 0;                 // syncs with moves so far
   std::vector<Rigidbody2D*> bodies_;
 };
 

@@ -108,8 +108,9 @@ TEST_F(SoundPlayers, LevelMusicDrawsOnlyAmongTheFirstQualityClips) {
     GameObject* clone = cloneOf("MusicPlayer");
     ASSERT_NE(clone, nullptr);
     const AudioSource* source = clone->get<AudioSource>();
-    EXPECT_TRUE(audio_->playing(source->voice));
-    EXPECT_TRUE(audio_->looping(source->voice));
+    const int voice = source->voice;
+    EXPECT_TRUE(audio_->playing(voice));
+    EXPECT_TRUE(audio_->looping(voice));
     ++count[source->clip.name];
     const int voice = source->voice;  // the source goes with its object
     game().destroy(clone);

@@ -304,7 +304,8 @@ TEST(MixerAudio, VoicesAskedForBeforeTheirClipIsReadyStartWhenItIs) {
          "notes": [{"repeat": 32, "notes": [["C4+E4+G4", 1], ["A3+C4+E4", 1]]}]}]},
       "other": {"loop": true, "volume": 0.8, "bpm": 120, "tracks": [
         {"wave": "square", "notes": [{"repeat": 64, "notes": [["D4", 1]]}]}]},
-      "unplayed": {"loop": true, "notes": [["E4", 4]]}}})");
+      "unplayed": {"loop": true, "notes": [["E4", 4]]},
+      "theme": {"loop": true, "preload": true, "notes": [["G4", 4]]}}})");
   std::string error;
   std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
   if (!audio) GTEST_SKIP() << "no audio device: " << error;
@@ -316,7 +317,8 @@ TEST(MixerAudio, VoicesAskedForBeforeTheirClipIsReadyStartWhenItIs) {
   EXPECT_FALSE(audio->playing(stopped));
   audio->waitUntilIdle();
   EXPECT_TRUE(audio->resident("song"));
-  EXPECT_FALSE(audio->resident("unplayed"));  // music is made only when it is played
+  EXPECT_FALSE(audio->resident("unplayed"));  // music is made only when it is played,
+  EXPECT_TRUE(audio->resident("theme"));      // or when it asks to be made at once
   std::atomic<int> loudest{0};
   Mix_SetPostMix(
       [](void* user, Uint8* stream, int len) {

@@ -139,6 +139,36 @@ TEST_F(EngineTest, ATargetAngleIsReachedInOneStepHoweverFarTheTurn) {
   }
 }
 
+TEST_F(EngineTest, ActiveInHierarchyFollowsEveryChangeUpTheChain) {
+  // Root > Mid > Leaf in the scene, and a clone of Mid made under the root.
+  GameObject* root = game.createObject("Root");
+  GameObject* mid = game.createObject("Mid", root);
+  GameObject* leaf = game.createObject("Leaf", mid);
+  struct Step {
+    GameObject* object;
+    bool active;
+    bool rootOn, midOn, leafOn;
+  };
+  const Step steps[] = {
+      {root, false, false, false, false}, {leaf, false, false, false, false},
+      {root, true, true, true, false},    {leaf, true, true, true, true},
+      {mid, false, true, false, false},   {mid, true, true, true, true},
+  };
+  for (const Step& s : steps) {
+    s.object->setActive(s.active);
+    EXPECT_EQ(root->activeInHierarchy(), s.rootOn);
+    EXPECT_EQ(mid->activeInHierarchy(), s.midOn);
+    EXPECT_EQ(leaf->activeInHierarchy(), s.leafOn);
+  }
+  root->setActive(false);
+  GameObject* copy = game.instantiate(mid, root);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->activeInHierarchy()) << "made under an inactive parent";
+  root->setActive(true);
+  EXPECT_TRUE(copy->activeInHierarchy());
+  EXPECT_TRUE(copy->children().front()->activeInHierarchy());
+}
+
 TEST_F(EngineTest, FrameTimeOfOneSixtiethGivesExactlyOneStepEveryFrame) {
   probe(game.createObject("P"), "p");
   for (int i = 0; i < 2000; ++i) {

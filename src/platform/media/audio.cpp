@@ -101,15 +101,17 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
     c.def = clips.find(name);
     audio->clips_.push_back(std::move(c));
   }
-  // The one-shots now, shortest first: every screen's sounds are ready in a few milliseconds.
-  // Music waits until it is played.
+  // The one-shots now, shortest first: every screen's sounds are ready in a few milliseconds;
+  // then the music marked for preloading. Other music waits until it is played.
   std::vector<int> order;
   for (std::size_t i = 0; i < audio->clips_.size(); ++i) {
-    if (!audio->clips_[i].def->loop) order.push_back(static_cast<int>(i));
+    const ClipDef& def = *audio->clips_[i].def;
+    if (!def.loop || def.preload) order.push_back(static_cast<int>(i));
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return audio->clips_[static_cast<std::size_t>(a)].def->duration() <
-           audio->clips_[static_cast<std::size_t>(b)].def->duration();
+    const ClipDef& da = *audio->clips_[static_cast<std::size_t>(a)].def;
+    const ClipDef& db = *audio->clips_[static_cast<std::size_t>(b)].def;
+    return std::pair(da.loop, da.duration()) < std::pair(db.loop, db.duration());
   });
   for (int i : order) {
     audio->clips_[static_cast<std::size_t>(i)].state = State::Queued;
@@ -129,7 +131,8 @@ void MixerAudio::work() {
     busy_ = true;
     const ClipDef& def = *clips_[static_cast<std::size_t>(index)].def;
     lock.unlock();
-    const std::vector<float> mono = synthesise(def, kRate);
+    const std::vector<float> mono = synthesise(def, kRate, &quit_);
+    if (quit_) return;
     std::vector<std::int16_t> samples(mono.size());
     for (std::size_t i = 0; i < mono.size(); ++i) {
       samples[i] =

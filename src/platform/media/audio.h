@@ -4,6 +4,7 @@
 // keeps each voice's clip, volume and playing state and ends one-shots after their duration,
 // so headless runs see the same state a player would hear.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -53,10 +54,10 @@ class SilentAudio : public AudioBackend {
 
 /// SDL2_mixer output. Create it with open(). Clips are synthesised on a thread of their own,
 /// so opening costs no synthesis: the one-shots at once (shortest first, a few milliseconds in
-/// all), each piece of music when it is first played. A voice asked for before its clip is
-/// ready counts as playing and starts on a later update() once the samples are there. At most
-/// kResidentMusic pieces of music stay in memory; one that no voice plays makes room for the
-/// next and is made again when it is wanted again.
+/// all), then the music marked "preload", any other piece of music when it is first played. A voice
+/// asked for before its clip is ready counts as playing and starts on a later update() once the
+/// samples are there. At most kResidentMusic pieces of music stay in memory; one that no voice
+/// plays makes room for the next and is made again when it is wanted again.
 class MixerAudio : public AudioBackend {
  public:
   static constexpr int kResidentMusic = 4;
@@ -118,9 +119,9 @@ class MixerAudio : public AudioBackend {
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<int> queue_;  // clips to synthesise, next first
-  bool busy_ = false;      // the worker is making a clip
-  bool quit_ = false;
+  std::deque<int> queue_;          // clips to synthesise, next first
+  bool busy_ = false;              // the worker is making a clip
+  std::atomic<bool> quit_{false};  // also stops a clip half made
   std::thread worker_;
 };
 

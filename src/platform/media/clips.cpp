@@ -125,7 +125,7 @@ struct LowPass {
 };
 
 void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wrap,
-                 std::uint32_t& noiseState) {
+                 std::uint32_t& noiseState, const std::atomic<bool>* cancel) {
   const double dt = 1.0 / rate;
   double start = 0;
   const std::size_t total = out.size();
@@ -135,6 +135,7 @@ void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wra
   const double damping = 2.0 * (1.0 - std::clamp(static_cast<double>(v.resonance), 0.0, 0.9));
   const double sweepFall = v.sweepTime > 0 ? std::exp(-dt / v.sweepTime) : 0.0;
   for (const NoteDef& note : v.notes) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return;
     const double length = note.length;
     if (!note.from.empty()) {
       const std::size_t first = static_cast<std::size_t>(std::llround(start * rate));
@@ -260,11 +261,11 @@ bool noteFrequency(std::string_view name, float& hz) {
   return true;
 }
 
-std::vector<float> synthesise(const ClipDef& clip, int rate) {
+std::vector<float> synthesise(const ClipDef& clip, int rate, const std::atomic<bool>* cancel) {
   const std::size_t total = static_cast<std::size_t>(std::llround(clip.duration() * rate));
   std::vector<double> mix(total, 0.0);
   std::uint32_t noiseState = 0x1234567u;
-  for (const VoiceDef& v : clip.voices) renderVoice(v, rate, mix, clip.loop, noiseState);
+  for (const VoiceDef& v : clip.voices) renderVoice(v, rate, mix, clip.loop, noiseState, cancel);
   if (clip.echoDelay > 0) addEcho(clip, rate, mix);
   std::vector<float> out(total);
   for (std::size_t i = 0; i < total; ++i) {
@@ -495,6 +496,11 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
         }
         if (clip.echoDelay <= 0) return fail(file, ep + "/delay", "an echo needs a delay");
       }
+      if (cj.contains("preload")) {
+        if (!cj["preload"].is_boolean())
+          return fail(file, path + "/preload", "expected true or false");
+        clip.preload = cj["preload"].get<bool>();
+      }
       if (cj.contains("loop")) {
         if (!cj["loop"].is_boolean()) return fail(file, path + "/loop", "expected true or false");
         clip.loop = cj["loop"].get<bool>();
@@ -505,9 +511,9 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
           return fail(file, path + "/tracks", "expected a list of voices");
         for (const auto& [key, x] : cj.items()) {
           if (key != "tracks" && key != "bpm" && key != "volume" && key != "loop" &&
-              key != "echo" && key != "comment") {
+              key != "echo" && key != "preload" && key != "comment") {
             return fail(file, path + "/" + key,
-                        "unknown key (a clip with tracks takes bpm, volume, loop, echo)");
+                        "unknown key (a clip with tracks takes bpm, volume, loop, echo, preload)");
           }
         }
         for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -521,6 +527,7 @@ std::string ClipLibrary::loadText(const std::string& text, const std::string& fi
         voice.erase("volume");
         voice.erase("loop");
         voice.erase("echo");
+        voice.erase("preload");
         VoiceDef v;
         if (!readVoice(voice, file, path, bpm, v, error)) return error;
         clip.voices.push_back(std::move(v));

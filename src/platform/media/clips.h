@@ -10,6 +10,8 @@
 //   "volume" (0..1, default 0.5) scales the whole clip. "loop": true marks music that is
 //   played looping: the tail of the last notes wraps round to the start so the seam is clean.
 //   A clip-level "bpm" is the default of its tracks.
+//   "preload": true makes a piece of music as soon as the mixer opens (the menu's theme, wanted
+//   a few seconds after launch) instead of when it is first played.
 //   "echo": {"delay": s, "feedback": 0..0.9, "mix": 0..1} adds a feedback echo to the whole
 //   clip (on a loop the echo's tail wraps round too).
 //
@@ -38,6 +40,7 @@
 // The length of a clip is the sum of its longest voice's note lengths, plus the last
 // release unless it loops.
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <string_view>
@@ -78,7 +81,8 @@ struct ClipDef {
   std::vector<VoiceDef> voices;
   float volume = 0.5f;
   bool loop = false;
-  float echoDelay = 0;  ///< seconds; 0: no echo
+  bool preload = false;  ///< music made as the mixer opens, not when first played
+  float echoDelay = 0;   ///< seconds; 0: no echo
   float echoFeedback = 0;
   float echoMix = 0;
   /// Seconds of sound: the longest voice, plus its release unless the clip loops.
@@ -104,7 +108,9 @@ class ClipLibrary {
 bool noteFrequency(std::string_view name, float& hz);
 
 /// The clip's samples, mono, in -1..1, at `rate` samples per second; exactly
-/// round(duration * rate) samples long.
-std::vector<float> synthesise(const ClipDef& clip, int rate = 44100);
+/// round(duration * rate) samples long. When `cancel` turns true the work stops early and the
+/// samples are incomplete (a player closing down).
+std::vector<float> synthesise(const ClipDef& clip, int rate = 44100,
+                              const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace ms
