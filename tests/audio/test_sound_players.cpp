@@ -112,7 +112,6 @@ TEST_F(SoundPlayers, LevelMusicDrawsOnlyAmongTheFirstQualityClips) {
     EXPECT_TRUE(audio_->playing(voice));
     EXPECT_TRUE(audio_->looping(voice));
     ++count[source->clip.name];
-    const int voice = source->voice;  // the source goes with its object
     game().destroy(clone);
     run(1);
     EXPECT_FALSE(audio_->playing(voice));
