@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -335,10 +334,15 @@ std::map<std::string, std::set<std::string>> configurationsByFolder() {
       text.erase(at, 2);  // continuation lines
     }
     std::istringstream lines(text);
-    static const std::regex kConfigure(R"((.*)cmake -S \. -B (\S+) (.*))");
-    std::smatch m;
+    // "... cmake -S . -B FOLDER REST": the folder, and the line without it.
+    static constexpr std::string_view kConfigure = "cmake -S . -B ";
     for (std::string line; std::getline(lines, line);) {
-      if (std::regex_match(line, m, kConfigure)) out[m[2]].insert(m[1].str() + m[3].str());
+      const auto at = line.find(kConfigure);
+      if (at == std::string::npos) continue;
+      const auto folderAt = at + kConfigure.size();
+      const auto end = line.find(' ', folderAt);
+      if (end == std::string::npos) continue;
+      out[line.substr(folderAt, end - folderAt)].insert(line.substr(0, at) + line.substr(end + 1));
     }
   }
   return out;
