@@ -395,7 +395,7 @@ void Game::physicsStep() {
 
 void Game::deliverTriggers() {
   events_.assign(physics().triggerEvents().begin(), physics().triggerEvents().end());
-  auto send = [this](Collider2D* self, Collider2D* other, bool enter) {
+  auto send = [](Collider2D* self, Collider2D* other, bool enter) {
     if (self->removed_ || other->removed_) return;
     GameObject& o = self->object();
     if (!o.inScene_ || !o.activeInHierarchy()) return;

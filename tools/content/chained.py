@@ -189,9 +189,8 @@ def scene(world, blocks, pools, start_length):
     objs.append(start_tiles(start_length, world.chainer, world.skin, world.track_y))
     objs += upper_row(world)
     objs += floor_row(world)
-    objs.append(obj("MusicLevel", comps=[{"type": "MusicLevel",
-                                          "musicManager": {"template": "MusicPlayerLevel"},
-                                          "music": [world.music], "quality": 1}]))
+    objs.append(level_music([world.music]))
+    objs.append(run_sounds())
     objs += world.extra
     objs += screens()
     return {"gravity": [0, -29.43], "objects": objs}
@@ -216,12 +215,6 @@ def upper_piece_single(name, sprite_name, solid, order=None):
                children=kids)
 
 
-def music_player():
-    """The level music's player: a looping source whose volume follows the settings."""
-    return obj("MusicPlayerLevel", comps=[{"type": "AudioSource", "volume": 1, "loop": True},
-                                          {"type": "MusicManager"}])
-
-
 def layer_pieces(name, children_of, factor, order_hint=None):
     """Three 42.33 u camera-borne pieces of a parallax layer (as level 1's gears): children_of(i)
     gives piece i's children."""
@@ -232,7 +225,3 @@ def layer_pieces(name, children_of, factor, order_hint=None):
                        comps=[{"type": "Paralax", "speedMove": factor * MOVE_SPEED},
                               {"type": "NewBGLevel6"}], children=children_of(i)))
     return out
-
-
-def write_chained_shared():
-    write_templates("chained_levels", [music_player()])

@@ -99,11 +99,10 @@ def world():
                  ((1.0, particles("#FFD7A8", 5, 3.5, 0.5, -0.05, 0.06, 360, 90)),
                   (-2.5, particles("#F2A65A", 3, 2.5, 1.0, -0.3, 0.05, 60, 100)),
                   (3.0, particles("#E8A98A", 2, 4, 0.3, 0, 0.09, 360, 180))),
-                 ("level2", t[:3]), t[3:])
+                 ("level2", t[:3]), t[3:], music="music_watches")
 
 
 def main():
-    write_chained_shared()
     write_templates("level2_blocks", [b.template() for b in blocks()])
     write_templates("level2_tiles", tiles())
     write_scene("Level_2", scene(world(), blocks(), pools(), 19.83))

@@ -114,7 +114,7 @@ def world():
                  ((1.0, particles("#C8D8DC", 3, 4, 0.6, -0.4, 0.16, 40, 95)),
                   (-2.5, particles("#FFC766", 2, 2.5, 0.8, -0.2, 0.05, 360, 90)),
                   (3.0, particles("#9FC9BD", 2, 4, 0.3, 0, 0.08, 360, 180))),
-                 ("single", t[:1]), t[1:])
+                 ("single", t[:1]), t[1:], music="music_city")
 
 
 def main():

@@ -101,7 +101,7 @@ def world():
                  ((1.0, particles("#FFB347", 8, 1.5, 3.0, 6, 0.05, 50, 80)),
                   (-2.5, particles("#FF7A2F", 5, 1.8, 1.6, -0.8, 0.06, 70, 95)),
                   (3.0, particles("#8A7C6E", 2, 4, 0.3, 0, 0.12, 360, 180))),
-                 ("single", t[:1]), t[1:])
+                 ("single", t[:1]), t[1:], music="music_factory")
 
 
 def main():
