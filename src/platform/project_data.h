@@ -18,6 +18,13 @@ struct ProjectData {
   };
   std::unordered_map<std::string, Source> templateSources;
   std::vector<std::string> building;  // templates being built (cycle check)
+  /// A scene file's text and its parse: a scene loaded again (a restart, a return from another
+  /// level) is parsed again only when its text changed.
+  struct ParsedScene {
+    std::string text;
+    nlohmann::json json;
+  };
+  std::unordered_map<std::string, ParsedScene> scenes;  // by path
 };
 
 }  // namespace ms

@@ -32,11 +32,27 @@ std::string readFile(const std::filesystem::path& path) {
   return ss.str();
 }
 
-json parseFile(const std::filesystem::path& path) {
-  const std::string text = readFile(path);
+json parseText(const std::string& text, const std::filesystem::path& path) {
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded()) throw LoadError(path.string() + ": not valid JSON");
   return j;
+}
+
+json parseFile(const std::filesystem::path& path) {
+  return parseText(readFile(path), path);
+}
+
+/// The parse of a scene file, made again only when the file's text is not the one last parsed.
+const json& parseScene(const std::filesystem::path& path, ProjectData* project, json& uncached) {
+  std::string text = readFile(path);
+  if (!project) return uncached = parseText(text, path);
+  ProjectData::ParsedScene& kept = project->scenes[path.string()];
+  if (kept.text.empty() || kept.text != text) {
+    kept.text.clear();  // a file that fails to parse leaves nothing behind
+    kept.json = parseText(text, path);
+    kept.text = std::move(text);
+  }
+  return kept.json;
 }
 
 // Finds a field by name in a component's describe list.
@@ -458,7 +474,8 @@ std::string Game::buildScene(const std::string& name) {
   Vec2 gravity = kSceneGravity;
   try {
     const fs::path path = fs::path(config_.scenesDir) / (name + ".json");
-    const json j = parseFile(path);
+    json uncached;
+    const json& j = parseScene(path, project_.get(), uncached);
     SceneBuilder builder(*this, path.string());
     if (!j.is_object()) builder.fail("", "expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {

@@ -168,6 +168,33 @@ TEST_F(SceneFileTest, ABrokenSceneKeepsTheCurrentOneAndKeptObjectsSurviveLoads) 
   EXPECT_EQ(game->scenesLoaded(), (std::vector<std::string>{"Logo", "Main"}));
 }
 
+TEST_F(SceneFileTest, ASceneLoadedAgainIsWhatItsFileSaysNow) {
+  // Each load of "Main" in turn, with the file as it stands then: the objects that load, or
+  // none when the file is refused (the scene before it stays).
+  struct Load {
+    const char* text;
+    std::vector<std::string> present, absent;
+    bool refused;
+  };
+  const std::vector<Load> loads = {
+      {R"({"objects": [{"name": "First"}]})", {"First"}, {}, false},
+      {R"({"objects": [{"name": "First"}]})", {"First"}, {}, false},
+      {R"({"objects": [{"name": "Second"}]})", {"Second"}, {"First"}, false},
+      {R"({"objects": [)", {"Second"}, {}, true},
+      {R"({"objects": [{"name": "Second"}]})", {"Second"}, {}, false},
+      {R"({"objects": [{"name": "First"}, {"name": "Second"}]})", {"First", "Second"}, {}, false},
+  };
+  auto game = makeGame();
+  ASSERT_EQ(game->loadProject(), "");
+  for (std::size_t i = 0; i < loads.size(); ++i) {
+    SCOPED_TRACE("load " + std::to_string(i));
+    dir.write("Main.json", loads[i].text);
+    EXPECT_EQ(game->loadSceneNow("Main").empty(), !loads[i].refused);
+    for (const auto& name : loads[i].present) EXPECT_NE(game->find(name), nullptr) << name;
+    for (const auto& name : loads[i].absent) EXPECT_EQ(game->find(name), nullptr) << name;
+  }
+}
+
 TEST_F(SceneFileTest, FieldOverridesApplyBeforeStartAndRejectMistakes) {
   dir.write("Logo.json",
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 1}]}]})");
