@@ -312,7 +312,7 @@ def levels_scene():
             obj("Number", [-160, 130], [{"type": "Image", "sprite": "hint_pill",
                                          "size": [44, 44]}],
                 [label("Text", [0, 0], str(n), 26, VALUE)]),
-            label("TextName", [0, -100], name, 30, NAME_REST if n <= 6 else "#8A7F9A"),
+            label("TextName", [0, -100], name, 27, NAME_REST if n <= 6 else "#8A7F9A"),
         ]
         if n == 1:
             children.append(label("Play", [0, -140], "PLAY", 26, HINT))
@@ -352,9 +352,9 @@ def levels_scene():
             label("Hint", [0, -363], "Hover shows a world's name; a dim slot needs more keys",
                   28, HINT, bold=False)]),
         canvas("BottomCanvas", anchor="Bottom", order=10, children=[
-            button("MainMenu", "BtnMainMenuLevels", "Main menu", [-190, 82], size=(320, 84),
+            button("MainMenu", "BtnMainMenuLevels", "Main menu", [-210, 82], size=(360, 84),
                    text_size=40),
-            button("Exit", "BtnExitLevels", "Exit", [190, 82], size=(320, 84), text_size=40)]),
+            button("Exit", "BtnExitLevels", "Exit", [210, 82], size=(360, 84), text_size=40)]),
         leaderboard_button("BtnLeaderboardLevels", "BottomRight", (-150, 110)),
     ] + leaderboard_screen()}
 

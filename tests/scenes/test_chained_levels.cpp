@@ -12,6 +12,7 @@
 #include "app/registry.h"
 #include "level_run.h"
 #include "platform/game.h"
+#include "project_templates.h"
 #include "track/block_chainers.h"
 
 namespace ms::test {
@@ -52,24 +53,7 @@ bool chainsWithItsLevel(const GameObject& block, int level) {
   }
 }
 
-class ChainedTemplates : public ::testing::TestWithParam<LevelBlock> {
- protected:
-  static void SetUpTestSuite() {
-    GameConfig config;
-    config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
-    game_ = new Game(config);
-    registerGameBehaviours(game_->registry());
-    error_ = game_->loadProject();
-  }
-  static void TearDownTestSuite() {
-    delete game_;
-    game_ = nullptr;
-  }
-  static Game* game_;
-  static std::string error_;
-};
-Game* ChainedTemplates::game_ = nullptr;
-std::string ChainedTemplates::error_;
+class ChainedTemplates : public ProjectTemplates<LevelBlock> {};
 
 TEST_P(ChainedTemplates, SpansExactlyItsDistanceWithFlatEnds) {
   ASSERT_EQ(error_, "");

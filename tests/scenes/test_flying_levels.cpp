@@ -19,6 +19,7 @@
 #include "app/registry.h"
 #include "level_run.h"
 #include "platform/game.h"
+#include "project_templates.h"
 #include "runner/flying_runners.h"
 #include "track/block_chainers.h"
 
@@ -238,24 +239,7 @@ std::string blockName(const ::testing::TestParamInfo<BlockCase>& info) {
   return info.param.name;
 }
 
-class FlyingBlocks : public ::testing::TestWithParam<BlockCase> {
- protected:
-  static void SetUpTestSuite() {
-    GameConfig config;
-    config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
-    game_ = new Game(config);
-    registerGameBehaviours(game_->registry());
-    error_ = game_->loadProject();
-  }
-  static void TearDownTestSuite() {
-    delete game_;
-    game_ = nullptr;
-  }
-  static Game* game_;
-  static std::string error_;
-};
-Game* FlyingBlocks::game_ = nullptr;
-std::string FlyingBlocks::error_;
+class FlyingBlocks : public ProjectTemplates<BlockCase> {};
 
 TEST_P(FlyingBlocks, SpansItsDistanceUnderACeilingAndOpensAtBothEnds) {
   ASSERT_EQ(error_, "");

@@ -15,6 +15,7 @@
 #include "app/registry.h"
 #include "level_run.h"
 #include "platform/game.h"
+#include "project_templates.h"
 #include "track/block_chainers.h"
 
 namespace ms::test {
@@ -33,24 +34,7 @@ std::string paramName(const ::testing::TestParamInfo<std::string>& info) {
 // ---- the templates themselves ----
 
 // The project's templates, loaded once.
-class Level1Templates : public ::testing::TestWithParam<std::string> {
- protected:
-  static void SetUpTestSuite() {
-    GameConfig config;
-    config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
-    game_ = new Game(config);
-    registerGameBehaviours(game_->registry());
-    error_ = game_->loadProject();
-  }
-  static void TearDownTestSuite() {
-    delete game_;
-    game_ = nullptr;
-  }
-  static Game* game_;
-  static std::string error_;
-};
-Game* Level1Templates::game_ = nullptr;
-std::string Level1Templates::error_;
+class Level1Templates : public ProjectTemplates<std::string> {};
 
 struct Span {
   float x0, x1, top;
