@@ -124,7 +124,7 @@ struct LowPass {
   }
 };
 
-void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wrap,
+void renderVoice(const VoiceDef& v, int rate, std::vector<float>& out, bool wrap,
                  std::uint32_t& noiseState, const std::atomic<bool>* cancel) {
   const double dt = 1.0 / rate;
   double start = 0;
@@ -189,7 +189,7 @@ void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wra
             if (!wrap || total == 0) break;
             at %= total;
           }
-          out[at] += s * env * note.velocity * v.volume;
+          out[at] += static_cast<float>(s * env * note.velocity * v.volume);
         }
       }
     }
@@ -199,18 +199,20 @@ void renderVoice(const VoiceDef& v, int rate, std::vector<double>& out, bool wra
 
 // A feedback echo over the whole mix. A loop runs it twice round so that the echoes of its
 // end sound again at its start.
-void addEcho(const ClipDef& clip, int rate, std::vector<double>& mix) {
+void addEcho(const ClipDef& clip, int rate, std::vector<float>& mix) {
   const std::size_t delay = static_cast<std::size_t>(std::llround(clip.echoDelay * rate));
   if (delay == 0 || mix.empty()) return;
   std::vector<double> line(delay, 0.0);
   std::size_t at = 0;
-  const std::vector<double> dry = mix;
+  // Each sample is read (dry) before it is written (wet), and the line keeps the dry samples it
+  // needs: no copy of the whole mix.
   for (int pass = clip.loop ? 0 : 1; pass < 2; ++pass) {
-    for (std::size_t i = 0; i < dry.size(); ++i) {
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+      const double dry = mix[i];
       const double echoed = line[at];
-      line[at] = dry[i] + echoed * clip.echoFeedback;
+      line[at] = dry + echoed * clip.echoFeedback;
       at = (at + 1) % delay;
-      if (pass == 1) mix[i] = dry[i] + echoed * clip.echoMix;
+      if (pass == 1) mix[i] = static_cast<float>(dry + echoed * clip.echoMix);
     }
   }
 }
@@ -263,20 +265,21 @@ bool noteFrequency(std::string_view name, float& hz) {
 
 std::vector<float> synthesise(const ClipDef& clip, int rate, const std::atomic<bool>* cancel) {
   const std::size_t total = static_cast<std::size_t>(std::llround(clip.duration() * rate));
-  std::vector<double> mix(total, 0.0);
+  // One buffer of floats from the first voice to the finished clip: a minute of music is
+  // 10 MB, and the clips are made while the game plays.
+  std::vector<float> mix(total, 0.0f);
   std::uint32_t noiseState = 0x1234567u;
   for (const VoiceDef& v : clip.voices) renderVoice(v, rate, mix, clip.loop, noiseState, cancel);
   if (clip.echoDelay > 0) addEcho(clip, rate, mix);
-  std::vector<float> out(total);
-  for (std::size_t i = 0; i < total; ++i) {
+  for (float& sample : mix) {
     // A soft knee keeps loud chords from clipping harshly: straight up to kKnee, then a curve
     // that meets the straight part smoothly and never reaches 1.
-    const double x = mix[i] * clip.volume;
+    const double x = static_cast<double>(sample) * clip.volume;
     const double a = std::abs(x);
     const double y = a <= kKnee ? a : kKnee + (1 - kKnee) * std::tanh((a - kKnee) / (1 - kKnee));
-    out[i] = static_cast<float>(std::copysign(y, x));
+    sample = static_cast<float>(std::copysign(y, x));
   }
-  return out;
+  return mix;
 }
 
 // ---- loading ----
