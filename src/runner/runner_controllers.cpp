@@ -91,10 +91,9 @@ void runAndJump(Rigidbody2D& body, const Collider2D* collider, Animator* animato
   }
 }
 
-// ---- PlayerController ----
+// ---- JumpingRunner ----
 
-void PlayerController::describe(Fields& f) {
-  f("levelInterface", levelInterface);
+void JumpingRunner::describeBody(Fields& f) {
   f("jumpForce", jumpForce);
   f("moveSpeed", moveSpeed);
   f.priv("_myRigidbody", _myRigidbody);
@@ -104,17 +103,28 @@ void PlayerController::describe(Fields& f) {
   f.priv("_myAnimator", _myAnimator);
 }
 
-void PlayerController::onStart() {
+void JumpingRunner::onStart() {
   _myRigidbody.bind(&object());
   _myCollider.bind(&object());
   _myAnimator.bind(&object());
 }
 
-void PlayerController::onPhysicsStep() {
+void JumpingRunner::onPhysicsStep() {
+  runAndJumpStep();
+}
+
+void JumpingRunner::runAndJumpStep(bool* airJump) {
   if (Rigidbody2D* body = _myRigidbody.get()) {
     runAndJump(*body, _myCollider.get(), _myAnimator.get(), whatIsGround, moveSpeed, jumpForce,
-               game().input(), grounded);
+               game().input(), grounded, airJump);
   }
+}
+
+// ---- PlayerController ----
+
+void PlayerController::describe(Fields& f) {
+  f("levelInterface", levelInterface);
+  describeBody(f);
 }
 
 void PlayerController::onTriggerEnter(Collider2D& other) {
@@ -139,26 +149,7 @@ void PlayerController::onTriggerEnter(Collider2D& other) {
 
 void PlayerControllerBonus::describe(Fields& f) {
   f("levelBonusInterface", levelBonusInterface);
-  f("jumpForce", jumpForce);
-  f("moveSpeed", moveSpeed);
-  f.priv("_myRigidbody", _myRigidbody);
-  f("grounded", grounded);
-  f("whatIsGround", whatIsGround);
-  f.priv("_myCollider", _myCollider);
-  f.priv("_myAnimator", _myAnimator);
-}
-
-void PlayerControllerBonus::onStart() {
-  _myRigidbody.bind(&object());
-  _myCollider.bind(&object());
-  _myAnimator.bind(&object());
-}
-
-void PlayerControllerBonus::onPhysicsStep() {
-  if (Rigidbody2D* body = _myRigidbody.get()) {
-    runAndJump(*body, _myCollider.get(), _myAnimator.get(), whatIsGround, moveSpeed, jumpForce,
-               game().input(), grounded);
-  }
+  describeBody(f);
 }
 
 void PlayerControllerBonus::onTriggerEnter(Collider2D& other) {
@@ -183,10 +174,7 @@ void PlayerControllerDouble::describe(Fields& f) {
 }
 
 void PlayerControllerDouble::onFrame() {
-  if (Rigidbody2D* body = _myRigidbody.get()) {
-    runAndJump(*body, _myCollider.get(), _myAnimator.get(), whatIsGround, moveSpeed, jumpForce,
-               game().input(), grounded, &_doubleJump);
-  }
+  runAndJumpStep(&_doubleJump);
 }
 
 }  // namespace ms

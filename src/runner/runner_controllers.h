@@ -79,19 +79,15 @@ inline constexpr KeyKind kKeys10[] = {{names::KeyTag, 10}};
 /// "Key" (10 points) and "Key_20" (20 points).
 inline constexpr KeyKind kKeys10And20[] = {{names::KeyTag, 10}, {names::Key20Tag, 20}};
 
-/// The plain runner: runs right at moveSpeed, jumps at jumpForce on a press while standing on
-/// ground of whatIsGround, is launched by jump pads ("Tramplin", also in the air) and reports
-/// keys ("Key", 10 points), elements and deadly contacts ("DeathCol") to levelInterface.
-/// Works on the physics step; needs a Rigidbody2D and a collider on its own object.
-class PlayerController : public Behaviour {
+/// What the plain and the bonus runners share: the body that runs right at moveSpeed and jumps
+/// at jumpForce on a press while standing on ground of whatIsGround, on the physics step. Needs
+/// a Rigidbody2D and a collider on its own object. Each runner lists these fields after its own
+/// controller reference (describeBody).
+class JumpingRunner : public Behaviour {
  public:
-  PlayerController() = default;
-  void describe(Fields& f) override;
   void onStart() override;
   void onPhysicsStep() override;
-  void onTriggerEnter(Collider2D& other) override;
 
-  Ref<LevelInterface> levelInterface;
   float jumpForce = 0;
   float moveSpeed = 0;
   Ref<Rigidbody2D> _myRigidbody;
@@ -99,6 +95,23 @@ class PlayerController : public Behaviour {
   LayerMask whatIsGround;
   Ref<Collider2D> _myCollider;
   Ref<Animator> _myAnimator;
+
+ protected:
+  void describeBody(Fields& f);
+  /// One step of running and jumping; airJump, when given, is the air jump still available.
+  void runAndJumpStep(bool* airJump = nullptr);
+};
+
+/// The plain runner: runs and jumps as JumpingRunner, is launched by jump pads ("Tramplin",
+/// also in the air) and reports keys ("Key", 10 points), elements and deadly contacts
+/// ("DeathCol") to levelInterface.
+class PlayerController : public JumpingRunner {
+ public:
+  PlayerController() = default;
+  void describe(Fields& f) override;
+  void onTriggerEnter(Collider2D& other) override;
+
+  Ref<LevelInterface> levelInterface;
 
  protected:
   explicit PlayerController(std::span<const KeyKind> keys) : keys_(keys) {}
@@ -120,24 +133,15 @@ class PlayerControllerDouble final : public PlayerController {
   bool _doubleJump = false;
 };
 
-/// The runner of the bonus level: runs and jumps like PlayerController and reports to the
+/// The runner of the bonus level: runs and jumps as JumpingRunner and reports to the
 /// bonus controller levelBonusInterface: keys ("Key": one key, 10 points, then the labels) and
 /// deadly contacts ("DeathCol"). No jump pads, elements, lifetime counters or achievements.
-class PlayerControllerBonus : public Behaviour {
+class PlayerControllerBonus : public JumpingRunner {
  public:
   void describe(Fields& f) override;
-  void onStart() override;
-  void onPhysicsStep() override;
   void onTriggerEnter(Collider2D& other) override;
 
   Ref<LevelBonusInterface> levelBonusInterface;
-  float jumpForce = 0;
-  float moveSpeed = 0;
-  Ref<Rigidbody2D> _myRigidbody;
-  bool grounded = false;
-  LayerMask whatIsGround;
-  Ref<Collider2D> _myCollider;
-  Ref<Animator> _myAnimator;
 };
 
 }  // namespace ms
