@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/game.h"
-#include "platform/media/clips.h"
+#include "platform/media/synthesis.h"
 
 struct Mix_Chunk;
 

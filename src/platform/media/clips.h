@@ -40,7 +40,6 @@
 // The length of a clip is the sum of its longest voice's note lengths, plus the last
 // release unless it loops.
 
-#include <atomic>
 #include <map>
 #include <string>
 #include <string_view>
@@ -106,11 +105,5 @@ class ClipLibrary {
 
 /// The frequency of a pitch name ("A4" is 440 Hz); false when it is not one.
 bool noteFrequency(std::string_view name, float& hz);
-
-/// The clip's samples, mono, in -1..1, at `rate` samples per second; exactly
-/// round(duration * rate) samples long. When `cancel` turns true the work stops early and the
-/// samples are incomplete (a player closing down).
-std::vector<float> synthesise(const ClipDef& clip, int rate = 44100,
-                              const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace ms
