@@ -61,6 +61,28 @@ def canvas(name, anchor="Center", order=0, children=None):
                children=children, layer="UI")
 
 
+# Advance widths of the bold label font (em), for placing the hover gears beside a label.
+BOLD_ADVANCE = {" ": 0.35, "i": 0.34, "l": 0.34, "j": 0.34, "f": 0.44, "t": 0.48, "r": 0.49,
+                "I": 0.37, "m": 1.04, "w": 0.92, "M": 1.0, "W": 1.1}
+GEAR_SIZE = 40  # the small gears on each side of a hovered label
+GEAR_GAP = 28   # from the label's end to a gear's edge
+
+
+def label_width(text, size):
+    return sum(BOLD_ADVANCE.get(c, 0.8 if c.isupper() else 0.68) for c in text) * size
+
+
+def hover_gears(text, text_size, width):
+    """The two small gears a hovered button shows beside its label (HoverPanel switches them
+    on and off); none where the panel has no room for them."""
+    x = label_width(text, text_size) / 2 + GEAR_GAP + GEAR_SIZE / 2
+    if not text or x + GEAR_SIZE / 2 + 16 > width / 2:
+        return []
+    return [obj("Gears", [0, 0], active=False, children=[
+        image(f"Gear{side}", [sign * round(x), 0], [GEAR_SIZE, GEAR_SIZE], sprite="logo_gear")
+        for side, sign in (("Left", -1), ("Right", 1))])]
+
+
 def button(name, member, text, pos, size=(520, 108), text_size=60, fields=None, extra=None,
            sprite="button_panel"):
     behaviour = {"type": member, "soundManager": {"template": "SoundManager"},
@@ -68,13 +90,16 @@ def button(name, member, text, pos, size=(520, 108), text_size=60, fields=None, 
     behaviour.update(fields or {})
     comps = [{"type": "Image", "sprite": sprite, "size": list(size)},
              {"type": "Button", "size": list(size)}, behaviour] + (extra or [])
+    children = [label("Text", [0, 0], text, text_size, NORMAL)]
     if sprite == "button_panel":
         comps.append({"type": "HoverPanel", "hoverSprite": "button_panel_hover"})
-    return obj(name, pos, comps, [label("Text", [0, 0], text, text_size, NORMAL)])
+        children += hover_gears(text, text_size, size[0])
+    return obj(name, pos, comps, children)
 
 
-def backdrop(ground=True):
-    """The menu's world behind the canvases: dusk sky, stars, gears, mist and a floor row."""
+def backdrop(ground=True, decor=()):
+    """The menu's world behind the canvases: dusk sky, stars, gears, mist, a floor row and the
+    scene's own still pieces (decor) standing in front of them."""
     layers = [
         obj("Sky", [0, 0, 10], [{"type": "SpriteRenderer", "sprite": "sky", "fitView": True,
                                  "sortingOrder": -100}]),
@@ -99,6 +124,7 @@ def backdrop(ground=True):
         layers.append(obj("Floor", [0, -7, 10], [{"type": "SpriteRenderer",
                                                   "sprite": "tile_top", "size": [40, 1],
                                                   "tiled": True, "sortingOrder": -50}]))
+    layers += list(decor)
     layers.append(obj("Vignette", [0, 0, 10], [{"type": "SpriteRenderer", "sprite": "vignette",
                                                 "fitView": True, "sortingOrder": 50}]))
     return obj("Main Camera", [0, 0, -10],
@@ -172,10 +198,28 @@ def logo_scene():
     ]}
 
 
+def still(name, sprite, pos, size, angle=0):
+    """A still sprite in the menu's world, in front of the backdrop."""
+    o = obj(name, [pos[0], pos[1], 10], [{"type": "SpriteRenderer", "sprite": sprite,
+                                          "size": list(size), "sortingOrder": -40}])
+    if angle:
+        o["rotation"] = angle
+    return o
+
+
+def main_menu_decor():
+    """The runner on the floor with a trail of keys ahead of it, and an element further on."""
+    keys = [(-7.35, -4.9, 14), (-6.55, -4.65, 8), (-5.75, -4.75, 4)]
+    return [still("MenuRunner", "timen_run_2", (-9.2, -5.6), (0.9, 1.8))] + [
+        still(f"MenuKey_{i}", "key", (x, y), (0.66, 0.32), a)
+        for i, (x, y, a) in enumerate(keys, 1)] + [
+        still("MenuElement", "element_4", (9.75, -4.2), (1.1, 1.1))]
+
+
 def main_menu_scene():
     panel = obj("MenuPanel", [0, 540], children=[
-        image("Title", [0, 295], [1010, 155], sprite="logo_title"),
-        image("Rule", [0, 182], [520, 40], sprite="title_rule"),
+        image("Title", [0, 295], [1240, 190], sprite="logo_title"),
+        image("Rule", [0, 182], [680, 52], sprite="title_rule"),
         button("Play", "BtnPlay", "Play", [0, -20]),
         button("Options", "BtnOptions", "Options", [0, -154]),
         button("Exit", "BtnExit", "Exit", [0, -288]),
@@ -186,7 +230,7 @@ def main_menu_scene():
         {"type": "MoreGamesButton", "mainMenu": {"object": "MainMenuInterface"}}],
         [label("TextName", [0, 0], "More games", 30, NAME_REST, bold=False)])
     return {"objects": [
-        backdrop(),
+        backdrop(decor=main_menu_decor()),
         services(),
         obj("MainMenuInterface", comps=[{
             "type": "MainMenuInterface", "musicLaunch": {"template": "MusicMenu"},
