@@ -270,10 +270,11 @@ def world_picture(n):
             {"circle": [150, 70, 3], "color": "#FFF1D6", "repeat": {"count": 5, "step": [-60, 7]}},
             {"rect": [0, -80, 375, 58], "color": body},
             {"rect": [0, -54, 375, 8], "color": rail},
-            {"circle": [-90, -10, 14], "color": "#D9A84E"},
-            {"rect": [-90, -34, 20, 34], "radius": 5, "color": "#C8693A"},
-            {"circle": [-86, -6, 5], "color": "#7FF3FF"},
+            {"use": "timen_run_2", "at": [-90, -15], "scale": 44},
         ]
+        if n == 1:
+            shapes.append({"use": "key", "at": [-30, 20], "scale": 60, "rotate": 14,
+                           "repeat": {"count": 3, "step": [40, 4]}})
         if n == 2:
             shapes.append({"circle": [80, 30, 80], "color": "#F6E7D0", "stroke": "#B07D33",
                            "strokeWidth": 6})
@@ -351,8 +352,10 @@ def levels_scene():
             comps.append({"type": f"Level_{n}", "windowPerehod": {"template": "WindowPerehod"}})
             comps.append({"type": "ImageActive"})
         picture = "shop_world_1" if n == 1 else f"shop_world_{n}_locked"
+        # The sealed slots can never be bought: dim as a slot out of reach.
         children = [
-            image("Picture", [0, 42], [375, 218], sprite=picture),
+            image("Picture", [0, 42], [375, 218], sprite=picture,
+                  color=[1, 1, 1, 0.4] if n > 6 else None),
             obj("Number", [-160, 130], [{"type": "Image", "sprite": "hint_pill",
                                          "size": [44, 44]}],
                 [label("Text", [0, 0], str(n), 26, VALUE)]),
@@ -361,11 +364,14 @@ def levels_scene():
         if n == 1:
             children.append(label("Play", [0, -140], "PLAY", 26, HINT))
         else:
+            open_label = label("Play", [0, 2], "PLAY", 26, HINT)
+            open_label["components"][0]["enabled"] = False
             children.append(obj("Price", [0, -142], [{"type": "Image", "sprite": "hint_pill",
-                                                     "size": [200, 46]}], [
+                                                     "size": [200, 46]}, {"type": "PriceTag"}], [
                 image("KeyIcon", [-50, 0], [58, 30], sprite="hud_key_icon",
                       color=[0.5, 0.5, 0.5, 1]),
-                label("TextPlata", [24, 0], str(price), 32, [0.5, 0.47, 0.45, 1], "Left")]))
+                label("TextPlata", [24, 0], str(price), 32, [0.5, 0.47, 0.45, 1], "Left"),
+                open_label]))
             i = n
             lci[f"buttonLevel_{i}"] = {"object": f"SlotCanvas/{obj_name}"}
             lci[f"imageLevel_{i}"] = {"object": f"SlotCanvas/{obj_name}/Picture"}

@@ -73,6 +73,12 @@ TEST_P(Purchases, ALevelIsBoughtOnlyWithEnoughKeys) {
     EXPECT_TRUE(achievements(run).empty());
     EXPECT_EQ(run.dump["scenesLoaded"], json::array({"Levels"}));
   }
+  // The price pill shows while the level is for sale, and "PLAY" in its place once open.
+  const json* pill = run.object("SlotCanvas/" + level + "/Price");
+  const json* play = run.object("SlotCanvas/" + level + "/Price/Play");
+  ASSERT_TRUE(pill && play);
+  EXPECT_EQ(pill->at("components")["Image"]["enabled"].get<bool>(), !c.bought);
+  EXPECT_EQ(play->at("components")["TextLabel"]["enabled"].get<bool>(), c.bought);
 }
 
 INSTANTIATE_TEST_SUITE_P(
