@@ -61,6 +61,28 @@ def canvas(name, anchor="Center", order=0, children=None):
                children=children, layer="UI")
 
 
+# Advance widths of the bold label font (em), for placing the hover gears beside a label.
+BOLD_ADVANCE = {" ": 0.35, "i": 0.34, "l": 0.34, "j": 0.34, "f": 0.44, "t": 0.48, "r": 0.49,
+                "I": 0.37, "m": 1.04, "w": 0.92, "M": 1.0, "W": 1.1}
+GEAR_SIZE = 40  # the small gears on each side of a hovered label
+GEAR_GAP = 28   # from the label's end to a gear's edge
+
+
+def label_width(text, size):
+    return sum(BOLD_ADVANCE.get(c, 0.8 if c.isupper() else 0.68) for c in text) * size
+
+
+def hover_gears(text, text_size, width):
+    """The two small gears a hovered button shows beside its label (HoverPanel switches them
+    on and off); none where the panel has no room for them."""
+    x = label_width(text, text_size) / 2 + GEAR_GAP + GEAR_SIZE / 2
+    if not text or x + GEAR_SIZE / 2 + 16 > width / 2:
+        return []
+    return [obj("Gears", [0, 0], active=False, children=[
+        image(f"Gear{side}", [sign * round(x), 0], [GEAR_SIZE, GEAR_SIZE], sprite="logo_gear")
+        for side, sign in (("Left", -1), ("Right", 1))])]
+
+
 def button(name, member, text, pos, size=(520, 108), text_size=60, fields=None, extra=None,
            sprite="button_panel"):
     behaviour = {"type": member, "soundManager": {"template": "SoundManager"},
@@ -68,13 +90,16 @@ def button(name, member, text, pos, size=(520, 108), text_size=60, fields=None, 
     behaviour.update(fields or {})
     comps = [{"type": "Image", "sprite": sprite, "size": list(size)},
              {"type": "Button", "size": list(size)}, behaviour] + (extra or [])
+    children = [label("Text", [0, 0], text, text_size, NORMAL)]
     if sprite == "button_panel":
         comps.append({"type": "HoverPanel", "hoverSprite": "button_panel_hover"})
-    return obj(name, pos, comps, [label("Text", [0, 0], text, text_size, NORMAL)])
+        children += hover_gears(text, text_size, size[0])
+    return obj(name, pos, comps, children)
 
 
-def backdrop(ground=True):
-    """The menu's world behind the canvases: dusk sky, stars, gears, mist and a floor row."""
+def backdrop(ground=True, decor=()):
+    """The menu's world behind the canvases: dusk sky, stars, gears, mist, a floor row and the
+    scene's own still pieces (decor) standing in front of them."""
     layers = [
         obj("Sky", [0, 0, 10], [{"type": "SpriteRenderer", "sprite": "sky", "fitView": True,
                                  "sortingOrder": -100}]),
@@ -99,6 +124,7 @@ def backdrop(ground=True):
         layers.append(obj("Floor", [0, -7, 10], [{"type": "SpriteRenderer",
                                                   "sprite": "tile_top", "size": [40, 1],
                                                   "tiled": True, "sortingOrder": -50}]))
+    layers += list(decor)
     layers.append(obj("Vignette", [0, 0, 10], [{"type": "SpriteRenderer", "sprite": "vignette",
                                                 "fitView": True, "sortingOrder": 50}]))
     return obj("Main Camera", [0, 0, -10],
@@ -172,10 +198,28 @@ def logo_scene():
     ]}
 
 
+def still(name, sprite, pos, size, angle=0):
+    """A still sprite in the menu's world, in front of the backdrop."""
+    o = obj(name, [pos[0], pos[1], 10], [{"type": "SpriteRenderer", "sprite": sprite,
+                                          "size": list(size), "sortingOrder": -40}])
+    if angle:
+        o["rotation"] = angle
+    return o
+
+
+def main_menu_decor():
+    """The runner on the floor with a trail of keys ahead of it, and an element further on."""
+    keys = [(-7.35, -4.9, 14), (-6.55, -4.65, 8), (-5.75, -4.75, 4)]
+    return [still("MenuRunner", "timen_run_2", (-9.2, -5.6), (0.9, 1.8))] + [
+        still(f"MenuKey_{i}", "key", (x, y), (0.66, 0.32), a)
+        for i, (x, y, a) in enumerate(keys, 1)] + [
+        still("MenuElement", "element_4", (9.75, -4.2), (1.1, 1.1))]
+
+
 def main_menu_scene():
     panel = obj("MenuPanel", [0, 540], children=[
-        image("Title", [0, 295], [1010, 155], sprite="logo_title"),
-        image("Rule", [0, 182], [520, 40], sprite="title_rule"),
+        image("Title", [0, 295], [1240, 190], sprite="logo_title"),
+        image("Rule", [0, 182], [680, 52], sprite="title_rule"),
         button("Play", "BtnPlay", "Play", [0, -20]),
         button("Options", "BtnOptions", "Options", [0, -154]),
         button("Exit", "BtnExit", "Exit", [0, -288]),
@@ -186,7 +230,7 @@ def main_menu_scene():
         {"type": "MoreGamesButton", "mainMenu": {"object": "MainMenuInterface"}}],
         [label("TextName", [0, 0], "More games", 30, NAME_REST, bold=False)])
     return {"objects": [
-        backdrop(),
+        backdrop(decor=main_menu_decor()),
         services(),
         obj("MainMenuInterface", comps=[{
             "type": "MainMenuInterface", "musicLaunch": {"template": "MusicMenu"},
@@ -226,10 +270,11 @@ def world_picture(n):
             {"circle": [150, 70, 3], "color": "#FFF1D6", "repeat": {"count": 5, "step": [-60, 7]}},
             {"rect": [0, -80, 375, 58], "color": body},
             {"rect": [0, -54, 375, 8], "color": rail},
-            {"circle": [-90, -10, 14], "color": "#D9A84E"},
-            {"rect": [-90, -34, 20, 34], "radius": 5, "color": "#C8693A"},
-            {"circle": [-86, -6, 5], "color": "#7FF3FF"},
+            {"use": "timen_run_2", "at": [-90, -15], "scale": 44},
         ]
+        if n == 1:
+            shapes.append({"use": "key", "at": [-30, 20], "scale": 60, "rotate": 14,
+                           "repeat": {"count": 3, "step": [40, 4]}})
         if n == 2:
             shapes.append({"circle": [80, 30, 80], "color": "#F6E7D0", "stroke": "#B07D33",
                            "strokeWidth": 6})
@@ -307,8 +352,10 @@ def levels_scene():
             comps.append({"type": f"Level_{n}", "windowPerehod": {"template": "WindowPerehod"}})
             comps.append({"type": "ImageActive"})
         picture = "shop_world_1" if n == 1 else f"shop_world_{n}_locked"
+        # The sealed slots can never be bought: dim as a slot out of reach.
         children = [
-            image("Picture", [0, 42], [375, 218], sprite=picture),
+            image("Picture", [0, 42], [375, 218], sprite=picture,
+                  color=[1, 1, 1, 0.4] if n > 6 else None),
             obj("Number", [-160, 130], [{"type": "Image", "sprite": "hint_pill",
                                          "size": [44, 44]}],
                 [label("Text", [0, 0], str(n), 26, VALUE)]),
@@ -317,11 +364,14 @@ def levels_scene():
         if n == 1:
             children.append(label("Play", [0, -140], "PLAY", 26, HINT))
         else:
+            open_label = label("Play", [0, 2], "PLAY", 26, HINT)
+            open_label["components"][0]["enabled"] = False
             children.append(obj("Price", [0, -142], [{"type": "Image", "sprite": "hint_pill",
-                                                     "size": [200, 46]}], [
+                                                     "size": [200, 46]}, {"type": "PriceTag"}], [
                 image("KeyIcon", [-50, 0], [58, 30], sprite="hud_key_icon",
                       color=[0.5, 0.5, 0.5, 1]),
-                label("TextPlata", [24, 0], str(price), 32, [0.5, 0.47, 0.45, 1], "Left")]))
+                label("TextPlata", [24, 0], str(price), 32, [0.5, 0.47, 0.45, 1], "Left"),
+                open_label]))
             i = n
             lci[f"buttonLevel_{i}"] = {"object": f"SlotCanvas/{obj_name}"}
             lci[f"imageLevel_{i}"] = {"object": f"SlotCanvas/{obj_name}/Picture"}

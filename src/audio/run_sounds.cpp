@@ -1,11 +1,35 @@
 #include "audio/run_sounds.h"
 
 #include "platform/components.h"
+#include "run/bonus_run.h"
 #include "run/contract_names.h"
 #include "run/level_interface.h"
 #include "run/scene_steps.h"
 
 namespace ms {
+
+namespace {
+
+/// The lifetime counters the sounds follow: the level controller's, or in the bonus run its
+/// keys (it has no elements and no sets).
+struct RunCounters {
+  bool found = false;
+  int keys = 0;
+  int elements = 0;
+  int sets = 0;
+};
+
+RunCounters readCounters(Game& game) {
+  if (const LevelInterface* level = findLevelInterface(game)) {
+    return {true, level->keysMoment, level->countElements, level->_countComplekts};
+  }
+  if (const auto* bonus = findBehaviour<LevelBonusInterface>(game, names::LevelInterface)) {
+    return {true, bonus->keys, 0, 0};
+  }
+  return {};
+}
+
+}  // namespace
 
 void RunSounds::describe(Fields& f) {
   f("soundManager", soundManager);
@@ -32,14 +56,15 @@ void RunSounds::onFrame() {
 
   // Pickups and sets: the controller's lifetime counters grow by one per event. The first
   // frame only takes their values (the controller loaded them from the store when it started).
-  const LevelInterface* level = findLevelInterface(game());
-  const bool keyTaken = level && _watching && level->keysMoment > _keys;
-  const bool elementTaken = level && _watching && level->countElements > _elements;
-  const bool setDone = level && _watching && level->_countComplekts > _sets;
-  if (level) {
-    _keys = level->keysMoment;
-    _elements = level->countElements;
-    _sets = level->_countComplekts;
+  const RunCounters now = readCounters(game());
+  const bool watched = now.found && _watching;
+  const bool keyTaken = watched && now.keys > _keys;
+  const bool elementTaken = watched && now.elements > _elements;
+  const bool setDone = watched && now.sets > _sets;
+  if (now.found) {
+    _keys = now.keys;
+    _elements = now.elements;
+    _sets = now.sets;
   }
   _watching = true;
 

@@ -12,8 +12,9 @@ namespace ms {
 class RunSounds : public Behaviour {
  public:
   void describe(Fields& f) override;
-  /// Each frame: compares the counters of "LevelInterface" and the speed of "timen" with the
-  /// previous frame and plays a sound for each kind of event that happened since.
+  /// Each frame: compares the counters of "LevelInterface" (the level's controller, or the
+  /// bonus run's keys) and the speed of "timen" with the previous frame and plays a sound for
+  /// each kind of event that happened since.
   void onFrame() override;
 
   TemplateRef soundManager;  ///< the one-shot template (AudioSource and SoundManager)

@@ -2,6 +2,10 @@
 
 namespace ms {
 
+namespace {
+constexpr std::string_view kGears = "Gears";
+}  // namespace
+
 void HoverPanel::describe(Fields& f) {
   f("hoverSprite", hoverSprite);
   f.priv("_restSprite", _restSprite);
@@ -13,10 +17,12 @@ void HoverPanel::onStart() {
 
 void HoverPanel::onPointerOver() {
   if (Image* image = object().get<Image>()) image->sprite = hoverSprite;
+  if (GameObject* gears = object().child(kGears)) gears->setActive(true);
 }
 
 void HoverPanel::onPointerExit() {
   if (Image* image = object().get<Image>()) image->sprite = _restSprite;
+  if (GameObject* gears = object().child(kGears)) gears->setActive(false);
 }
 
 }  // namespace ms

@@ -1,7 +1,8 @@
 #pragma once
 // The lit frame of a hovered menu button: swaps the Image of its object to the hover sprite
 // while the pointer is over it and back to the sprite the scene gave it when the pointer
-// leaves. The label's colour and size are the button's own business.
+// leaves, and shows the button's child "Gears" (the small gears beside the label), when it has
+// one, only while hovered. The label's colour and size are the button's own business.
 
 #include "platform/game.h"
 

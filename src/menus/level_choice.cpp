@@ -183,9 +183,19 @@ void KeysLabel::onStart() {
   }
 }
 
+void PriceTag::onFrame() {
+  const GameObject* priceObject = object().child("TextPlata");
+  const TextLabel* price = priceObject ? priceObject->get<TextLabel>() : nullptr;
+  if (!price) return;
+  if (Image* pill = object().get<Image>()) pill->enabled = price->enabled;
+  GameObject* play = object().child("Play");
+  if (TextLabel* label = play ? play->get<TextLabel>() : nullptr) label->enabled = !price->enabled;
+}
+
 void registerLevelChoice(Registry& r) {
   r.add<LevelChoiceInterface>("LevelChoiceInterface");
   r.add<KeysLabel>("KeysLabel");
+  r.add<PriceTag>("PriceTag");
   for (const LevelEntry& e : kLevels) {
     if (e.scene) r.add<LevelSlot>(e.scene);
   }

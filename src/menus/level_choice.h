@@ -84,6 +84,14 @@ class KeysLabel : public Behaviour {
   void onStart() override;
 };
 
+/// A slot's price pill: shown while the slot's price label ("TextPlata") is, and its "Play"
+/// label in its place once the level is open (the interface hides the price of an open level).
+class PriceTag : public Behaviour {
+ public:
+  void describe(Fields& /*f*/) override {}
+  void onFrame() override;
+};
+
 void registerLevelChoice(Registry& r);
 
 }  // namespace ms

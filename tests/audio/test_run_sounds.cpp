@@ -3,6 +3,7 @@
 
 #include "audio/run_sounds.h"
 #include "audio_fixture.h"
+#include "run/bonus_run.h"
 #include "run/level_interface.h"
 
 namespace ms::test {
@@ -83,6 +84,20 @@ TEST_F(RunSoundsTest, AfterTheRunnersDeathNoJumpIsHeard) {
   game().destroy(game().find("timen"));
   run(3);
   EXPECT_TRUE(played().empty());
+}
+
+TEST_F(AudioFixture, TheBonusRunsKeysPlayTheKeySound) {
+  open(R"({"objects": [
+    {"name": "LevelInterface", "components": [{"type": "LevelBonusInterface"}]},
+    {"name": "Sounds", "components": [{"type": "RunSounds",
+      "soundManager": {"template": "SoundPlayer"}, "keyClip": "long"}]}]})");
+  game().prefs().setInt("Keys", 40);  // carried in from the level: no sound for those
+  run(1);
+  EXPECT_TRUE(audio_->clip(0).empty());
+  game().find("LevelInterface")->get<LevelBonusInterface>()->keys += 1;
+  run(1);
+  EXPECT_EQ(audio_->clip(0), "long");
+  EXPECT_TRUE(audio_->clip(1).empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The menu screens driven through the harness as a player would: purchases at the price
 // edges, starting levels, the progress reset keeping the volumes, the music slider moving the
-// menu music, the defeat screen's buttons and the hover sound played once per entry.
+// menu music, the defeat screen's buttons and the hover sound played once per entry (with the
+// hovered button's gears).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -72,6 +73,12 @@ TEST_P(Purchases, ALevelIsBoughtOnlyWithEnoughKeys) {
     EXPECT_TRUE(achievements(run).empty());
     EXPECT_EQ(run.dump["scenesLoaded"], json::array({"Levels"}));
   }
+  // The price pill shows while the level is for sale, and "PLAY" in its place once open.
+  const json* pill = run.object("SlotCanvas/" + level + "/Price");
+  const json* play = run.object("SlotCanvas/" + level + "/Price/Play");
+  ASSERT_TRUE(pill && play);
+  EXPECT_EQ(pill->at("components")["Image"]["enabled"].get<bool>(), !c.bought);
+  EXPECT_EQ(play->at("components")["TextLabel"]["enabled"].get<bool>(), c.bought);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,6 +209,12 @@ TEST(MenuButtons, TheHoverSoundPlaysOnceWhenThePointerEnters) {
   const json* text = shortly.object("MenuCanvas/MenuPanel/Play/Text");
   ASSERT_NE(text, nullptr);
   EXPECT_NEAR(text->at("scale")[0].get<float>(), 1.02f, 1e-5f);
+  auto gearsShown = [](const LevelRun& run, const std::string& button) {
+    const json* gears = run.object("MenuCanvas/MenuPanel/" + button + "/Gears");
+    return gears && gears->at("active").get<bool>();
+  };
+  EXPECT_TRUE(gearsShown(shortly, "Play")) << "the hovered button shows its gears";
+  EXPECT_FALSE(gearsShown(shortly, "Options"));
   const LevelRun later = runHeadless({"--scene", "MainMenu", "--seconds", "2.5", "--input", rest});
   EXPECT_EQ(clones(later), 0u) << "no new sound while the pointer rests";
   // Leaving and coming back plays it again.
@@ -209,6 +222,9 @@ TEST(MenuButtons, TheHoverSoundPlaysOnceWhenThePointerEnters) {
       runHeadless({"--scene", "MainMenu", "--seconds", "2.6", "--input",
                    script("1.2 hover Play\n2.0 pointer 500 500\n2.4 hover Play\n")});
   EXPECT_EQ(clones(again), 1u);
+  const LevelRun away = runHeadless({"--scene", "MainMenu", "--seconds", "2.2", "--input",
+                                     script("1.2 hover Play\n2.0 pointer 500 500\n")});
+  EXPECT_FALSE(gearsShown(away, "Play")) << "the gears go when the pointer leaves";
 }
 
 }  // namespace
