@@ -131,9 +131,16 @@ void SampleRing::read(std::int16_t* out, std::size_t count) {
 // ---- MixerAudio ----
 
 std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::string& error) {
+  std::unique_ptr<MixerAudio> audio = start(clips);
+  if (!audio->openDevice(error)) return nullptr;
+  return audio;
+}
+
+bool MixerAudio::openDevice(std::string& error) {
+  if (deviceOpen_) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("SDL audio could not start: ") + SDL_GetError();
-    return nullptr;
+    return false;
   }
   // Mono S16, and no format change allowed: SDL converts the mix for the device, and the
   // clips are made in exactly this format (they are mono: stereo would only double their
@@ -141,15 +148,19 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
   if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
     error = std::string("no audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return false;
   }
-  std::unique_ptr<MixerAudio> audio(new MixerAudio());
-  audio->silentSamples_.assign(1024, 0);
-  audio->silence_ =
-      Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(audio->silentSamples_.data()),
-                        static_cast<Uint32>(audio->silentSamples_.size() * sizeof(std::int16_t)));
+  deviceOpen_ = true;
+  silentSamples_.assign(1024, 0);
+  silence_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(silentSamples_.data()),
+                               static_cast<Uint32>(silentSamples_.size() * sizeof(std::int16_t)));
   const int channels = Mix_AllocateChannels(16);
-  audio->channelVoice_.assign(static_cast<std::size_t>(channels), -1);
+  channelVoice_.assign(static_cast<std::size_t>(channels), -1);
+  return true;
+}
+
+std::unique_ptr<MixerAudio> MixerAudio::start(const ClipLibrary& clips) {
+  std::unique_ptr<MixerAudio> audio(new MixerAudio());
   for (const std::string& name : clips.names()) {
     Clip c;
     c.name = name;
@@ -246,6 +257,7 @@ MixerAudio::~MixerAudio() {
   fed_.notify_all();
   if (worker_.joinable()) worker_.join();
   if (feeder_.joinable()) feeder_.join();
+  if (!deviceOpen_) return;
   // Halting lets go of every stream (their effects end) before they are freed.
   Mix_HaltChannel(-1);
   for (Clip& c : clips_) {
@@ -438,7 +450,7 @@ int MixerAudio::play(const std::string& clip, float volume, bool loop) {
     std::lock_guard<std::mutex> lock(mutex_);
     ready = wantLocked(index);
   }
-  if (!ready) {
+  if (!ready || !deviceOpen_) {
     voices_.back().waiting = true;
     anyWaiting_ = true;
     return voice;
@@ -479,6 +491,7 @@ bool MixerAudio::playing(int voice) const {
 void MixerAudio::suspend(bool suspended) {
   if (suspended == suspended_) return;
   suspended_ = suspended;
+  if (!deviceOpen_) return;
   if (suspended) {
     Mix_Pause(-1);
   } else {
@@ -510,6 +523,7 @@ void MixerAudio::releaseStreams() {
 }
 
 void MixerAudio::update(double /*seconds*/) {
+  if (!deviceOpen_) return;
   releaseStreams();
   // Channels that finished keep their voice until reused; playing() asks the mixer.
   if (!anyWaiting_) return;

@@ -301,6 +301,8 @@ std::vector<float> synthesise(const ClipDef& clip, int rate, const std::atomic<b
       }
     }
   }
+  // The echo and the knee run over the whole clip: a clip cancelled by now is not finished.
+  if (cancelled(cancel)) return {};
   if (clip.echoDelay > 0 && total > 0) {
     Echo echo(clip, rate);
     // A loop runs the echo twice round so that the echoes of its end sound again at its start.
