@@ -10,6 +10,11 @@ void ObjectIndex::add(Index& index, const std::string& key, GameObject* o) {
   index[key].push_back(o);
 }
 
+ObjectIndex::Remembered& ObjectIndex::rememberedFor(std::string_view name) const {
+  const auto address = reinterpret_cast<std::uintptr_t>(name.data());
+  return remembered_[(address >> 3) % kRemembered];
+}
+
 void ObjectIndex::remove(Index& index, const std::string& key, GameObject* o) {
   auto it = index.find(key);
   if (it == index.end()) return;
@@ -29,10 +34,12 @@ GameObject* ObjectIndex::firstActive(const Index& index, std::string_view key) {
 
 void ObjectIndex::addName(GameObject* o) {
   add(byName_, o->name(), o);
+  ++version_;
 }
 
 void ObjectIndex::removeName(GameObject* o) {
   remove(byName_, o->name(), o);
+  ++version_;
 }
 
 void ObjectIndex::addTag(GameObject* o) {
@@ -44,7 +51,12 @@ void ObjectIndex::removeTag(GameObject* o) {
 }
 
 GameObject* ObjectIndex::find(std::string_view name) const {
-  return firstActive(byName_, name);
+  Remembered& r = rememberedFor(name);
+  if (r.version == version_ && r.name == name) return r.found;
+  r.name.assign(name);
+  r.version = version_;
+  r.found = firstActive(byName_, name);
+  return r.found;
 }
 
 GameObject* ObjectIndex::findWithTag(std::string_view tag) const {

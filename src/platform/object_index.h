@@ -1,6 +1,8 @@
 #pragma once
 // The index of the scene's objects by name and by tag, so that finding one is not a scan.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,9 @@ class ObjectIndex {
   void removeName(GameObject* o);
   void addTag(GameObject* o);
   void removeTag(GameObject* o);
+
+  /// Some object's active state changed (its own flag or a parent's): answers may change.
+  void activityChanged() { ++version_; }
 
   /// First active object with this name / tag, or null.
   GameObject* find(std::string_view name) const;
@@ -37,8 +42,23 @@ class ObjectIndex {
   static void remove(Index& index, const std::string& key, GameObject* o);
   static GameObject* firstActive(const Index& index, std::string_view key);
 
+  // The last answers of find(). Behaviours ask for the same few names every frame, and hashing
+  // the name costs more than the rest of a lookup. An answer is kept with the index version it
+  // was found at; every change that can alter an answer (an object entering or leaving,
+  // renamed, activated or deactivated) moves the version on, so a stale answer is never used.
+  struct Remembered {
+    std::string name;
+    std::uint64_t version = 0;
+    GameObject* found = nullptr;
+  };
+  static constexpr std::size_t kRemembered = 16;
+  /// The slot for a name, picked by where the caller's text lies (callers ask with constants).
+  Remembered& rememberedFor(std::string_view name) const;
+
   Index byName_;
   Index byTag_;
+  std::uint64_t version_ = 1;
+  mutable std::array<Remembered, kRemembered> remembered_;
 };
 
 }  // namespace ms

@@ -54,6 +54,13 @@ b2Vec2 toB2(Vec2 v) {
 Vec2 fromB2(const b2Vec2& v) {
   return {v.x, v.y};
 }
+// True when the body already stands exactly there: a teleport would change nothing but the
+// broad-phase boxes (and would cost a tree update per shape).
+bool standsAt(const b2Body& body, const b2Vec2& position, float angle) {
+  if (body.GetPosition() != position || body.GetAngle() != angle) return false;
+  const b2Vec2 centre = b2Mul(body.GetTransform(), body.GetLocalCenter());
+  return centre == body.GetWorldCenter();
+}
 std::uint32_t layerBit(int layer) {
   return layer >= 0 && layer < 32 ? 1u << static_cast<unsigned>(layer) : 0u;
 }
@@ -387,9 +394,14 @@ float PhysicsWorld::angleDeg(BodyId id) const {
 void PhysicsWorld::setTransform(BodyId id, Vec2 position, float angleDeg) {
   Impl::Body* body = impl_->bodies.find(id);
   if (!body || !finite(position) || !finite(angleDeg)) return;
+  const float angle = angleDeg * kDegToRad;
+  if (standsAt(*body->main, toB2(position), angle) &&
+      (!body->solid || standsAt(*body->solid, toB2(position), angle))) {
+    return;
+  }
   for (b2Body* b : {body->main, body->solid}) {
     if (!b) continue;
-    b->SetTransform(toB2(position), angleDeg * kDegToRad);
+    b->SetTransform(toB2(position), angle);
     b->SetAwake(true);
   }
 }

@@ -2,6 +2,7 @@
 // end of the frame, cloning with reference remapping, triggers through the game's bodies.
 
 #include <algorithm>
+#include <functional>
 
 #include "engine_fixture.h"
 
@@ -229,6 +230,52 @@ TEST_F(EngineTest, RenamingMovesTheObjectInTheIndex) {
   o->setName("Element_3");
   EXPECT_EQ(game.find("Spawn"), nullptr);
   EXPECT_EQ(game.find("Element_3"), o);
+}
+
+TEST_F(EngineTest, ANameAskedAgainAndAgainFollowsEveryChangeToItsAnswer) {
+  // One constant asked after every change, as behaviours ask each frame: the index remembers
+  // answers, and no change may leave an old one standing.
+  static constexpr std::string_view kName = "Runner";
+  GameObject* first = game.createObject("Runner");
+  GameObject* holder = game.createObject("Holder");
+  GameObject* second = nullptr;
+  GameObject* other = game.createObject("Other");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::function<GameObject*()> expected;
+  };
+  const Step steps[] = {
+      {"the first one", [] {}, [&] { return first; }},
+      {"a second one joins", [&] { second = game.createObject("Runner", holder); },
+       [&] { return first; }},
+      {"the first is deactivated", [&] { first->setActive(false); }, [&] { return second; }},
+      {"the second's parent is deactivated", [&] { holder->setActive(false); },
+       [] { return nullptr; }},
+      {"both come back",
+       [&] {
+         holder->setActive(true);
+         first->setActive(true);
+       },
+       [&] { return first; }},
+      {"the first is renamed", [&] { first->setName("Walker"); }, [&] { return second; }},
+      {"another takes the name", [&] { other->setName("Runner"); }, [&] { return second; }},
+      {"the second is removed (until the frame ends)", [&] { game.destroy(second); },
+       [&] { return second; }},
+      {"the frame ends", [&] { game.frame(1.0f / 60); }, [&] { return other; }},
+      {"the last is removed",
+       [&] {
+         game.destroy(other);
+         game.frame(1.0f / 60);
+       },
+       [] { return nullptr; }},
+      {"the first takes its name back", [&] { first->setName("Runner"); }, [&] { return first; }},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(game.find(kName), s.expected()) << s.what;
+    EXPECT_EQ(game.find(kName), s.expected()) << s.what << " (asked again)";
+  }
 }
 
 TEST_F(EngineTest, CloneRemapsReferencesInsideTheTreeAndKeepsOthers) {

@@ -1,6 +1,8 @@
 // Scene and template files: strict checking with errors that name the file and the JSON path,
 // template instances with overrides, references, scene loading by name and across loads.
 
+#include <algorithm>
+
 #include "engine_fixture.h"
 
 namespace ms::test {
@@ -192,6 +194,16 @@ TEST_F(SceneFileTest, ASceneLoadedAgainIsWhatItsFileSaysNow) {
     EXPECT_EQ(game->loadSceneNow("Main").empty(), !loads[i].refused);
     for (const auto& name : loads[i].present) EXPECT_NE(game->find(name), nullptr) << name;
     for (const auto& name : loads[i].absent) EXPECT_EQ(game->find(name), nullptr) << name;
+    // The same constant asked across loads (the index remembers answers): always the object
+    // of the scene standing now, never one removed with the scene before.
+    static constexpr std::string_view kFirst = "First";
+    const bool hasFirst = std::find(loads[i].present.begin(), loads[i].present.end(), "First") !=
+                          loads[i].present.end();
+    const GameObject* first = game->find(kFirst);
+    ASSERT_EQ(first != nullptr, hasFirst);
+    if (first) {
+      EXPECT_TRUE(first->inScene() && first == game->findPath("First"));
+    }
   }
 }
 
