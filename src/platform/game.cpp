@@ -44,7 +44,8 @@ Game::Game(GameConfig config)
 
 Game::~Game() {
   // Objects go before the world that holds their bodies.
-  behaviours_.clear();
+  stepTicks_.clear();
+  frameTicks_.clear();
   pendingStart_.clear();
   bridge_.clear();
   roots_.clear();
@@ -227,7 +228,7 @@ void Game::enterScene(GameObject& root, bool creation) {
     index_.addName(o);
     index_.addTag(o);
     for (const auto& c : o->components_) {
-      if (Behaviour* b = asBehaviour(c.get())) behaviours_.push_back(b);
+      if (Behaviour* b = asBehaviour(c.get())) listTicks(*b);
     }
     bridge_.needBodies(*o);
   }
@@ -255,9 +256,17 @@ void Game::runCreation(GameObject& root) {
   }
 }
 
+void Game::listTicks(Behaviour& b) {
+  // Only behaviours with a step or a tick of their own are walked each step or frame; the
+  // others would be calls that do nothing. A type unknown to the registry ticks both.
+  const ComponentType* type = b.type_;
+  if (!type || type->stepsEachStep) stepTicks_.push_back(&b);
+  if (!type || type->ticksEachFrame) frameTicks_.push_back(&b);
+}
+
 void Game::componentAdded(GameObject& o, Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-    behaviours_.push_back(b);
+  if (Behaviour* b = asBehaviour(&c)) {
+    listTicks(*b);
     if (o.activeInHierarchy()) {
       b->created_ = true;
       b->onCreate();
@@ -381,9 +390,9 @@ void Game::physicsStep() {
   input_.beginStep();
   runPendingStarts();
   bridge_.sync();
-  const std::size_t count = behaviours_.size();
+  const std::size_t count = stepTicks_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = stepTicks_[i];
     if (!b->removed_ && b->started_ && b->object().activeInHierarchy()) b->onPhysicsStep();
   }
   bridge_.sync();
@@ -504,9 +513,9 @@ void Game::frame(float dt) {
 
   // 5. Frame ticks, in creation order; behaviours created during the loop tick next frame.
   runPendingStarts();
-  const std::size_t count = behaviours_.size();
+  const std::size_t count = frameTicks_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = frameTicks_[i];
     if (!b->removed_ && b->started_ && b->object().activeInHierarchy()) b->onFrame();
   }
 
@@ -558,8 +567,8 @@ void Game::removeNow(GameObject* root) {
 
 void Game::dropRemovedBehaviours() {
   auto gone = [](Behaviour* b) { return b->removed_; };
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), gone),
-                    behaviours_.end());
+  std::erase_if(stepTicks_, gone);
+  std::erase_if(frameTicks_, gone);
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
                       pendingStart_.end());
 }
