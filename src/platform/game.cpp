@@ -240,14 +240,16 @@ void Game::runCreation(GameObject& root) {
   collectSubtree(root, tree);
   for (GameObject* o : tree) {
     if (!o->activeInHierarchy()) continue;
-    // Copy: a creation step may add components.
-    auto components = o->components_;
-    for (const auto& c : components) {
-      if (auto* player = dynamic_cast<AudioSource*>(c.get());
+    // Up to the count at the start: a creation step may add components (they run their own
+    // creation as they are added); none leave before the end of the frame.
+    const std::size_t count = o->components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Component* c = o->components_[i].get();
+      if (auto* player = GameObject::as<AudioSource>(*c);
           player && player->playOnStart && player->voice < 0) {
         player->play();
       }
-      if (Behaviour* b = asBehaviour(c.get()); b && !b->removed_ && !b->created_) {
+      if (Behaviour* b = asBehaviour(c); b && !b->removed_ && !b->created_) {
         b->created_ = true;
         b->onCreate();
         pendingStart_.push_back(b);
@@ -284,7 +286,7 @@ void Game::objectActivated(GameObject& o) {
     if (!t->activeInHierarchy()) continue;
     bridge_.needBodies(*t);
     for (const auto& c : t->components_) {
-      auto* b = dynamic_cast<Behaviour*>(c.get());
+      auto* b = asBehaviour(c.get());
       if (b && !b->started_ &&
           std::find(pendingStart_.begin(), pendingStart_.end(), b) == pendingStart_.end()) {
         pendingStart_.push_back(b);
@@ -449,7 +451,7 @@ void Game::pointerEvents() {
   auto each = [](GameObject* o, auto fn) {
     auto components = o->components_;
     for (const auto& c : components) {
-      auto* b = dynamic_cast<Behaviour*>(c.get());
+      auto* b = asBehaviour(c.get());
       if (b && !b->removed_ && b->started_) fn(*b);
     }
   };
@@ -539,7 +541,7 @@ void Game::removeNow(GameObject* root) {
     for (const auto& c : o->components_) {
       c->removed_ = true;
       // A removed player falls silent: its voice would otherwise play on to the clip's end.
-      if (auto* player = dynamic_cast<AudioSource*>(c.get())) player->stop();
+      if (auto* player = GameObject::as<AudioSource>(*c)) player->stop();
     }
     o->inScene_ = false;
     --objectCount_;
