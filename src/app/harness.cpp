@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "app/autopilot.h"
 #include "app/dump.h"
@@ -310,21 +311,37 @@ std::string checkPaths(const Options& o, GameConfig& config) {
 }
 
 // Without a display SDL falls back to an invisible driver: a window nobody sees would play in
-// real time and write the player's store. A driver the user chose is theirs to use.
-std::string checkDisplay() {
-  if (SDL_getenv("SDL_VIDEODRIVER")) return {};
-  const std::string advice =
-      "; to run without a window add --headless, e.g. mainspring --headless --scene Level_1 "
-      "--autoplay --seconds 60 --screenshot shot.png";
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    return std::string("no display was found (") + SDL_GetError() + ")" + advice;
+// real time and write the player's store. A driver the user chose is theirs to use. The video
+// it starts stays started for the window (connecting to the display once, not twice) until
+// the check goes out of scope.
+class DisplayCheck {
+ public:
+  DisplayCheck() = default;
+  ~DisplayCheck() {
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool invisible =
-      !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return invisible ? "no display was found" + advice : std::string();
-}
+  DisplayCheck(const DisplayCheck&) = delete;
+  DisplayCheck& operator=(const DisplayCheck&) = delete;
+
+  std::string run(RendererChoice choice) {
+    if (SDL_getenv("SDL_VIDEODRIVER")) return {};
+    const std::string advice =
+        "; to run without a window add --headless, e.g. mainspring --headless --scene Level_1 "
+        "--autoplay --seconds 60 --screenshot shot.png";
+    Window::prepareVideo(choice);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      return std::string("no display was found (") + SDL_GetError() + ")" + advice;
+    }
+    started_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible =
+        !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    return invisible ? "no display was found" + advice : std::string();
+  }
+
+ private:
+  bool started_ = false;
+};
 
 // A line about a damaged or unreadable store: in the log, and always on stderr.
 void reportStoreNote(Game& game, const std::string& line) {
@@ -449,6 +466,31 @@ std::string writeOutputs(Game& game, const Options& o, const Recording* record,
   return {};
 }
 
+// A window's start: the project, and the sprites and clips, are read on two threads while
+// this one connects to the display and opens the window; then the window is wired in. Neither
+// reader touches SDL's video, and the window touches neither the game nor the libraries
+// until both readers are done. The first error in that order is the one reported.
+std::string openWindowWhileLoading(const Options& o, const WindowSize& size, DisplayCheck& display,
+                                   Game& game, Presentation& presentation) {
+  std::string projectError;
+  std::string mediaError;
+  {
+    std::jthread project([&] { projectError = game.loadProject(); });
+    std::jthread media([&] { mediaError = presentation.load(game.config().scenesDir, true); });
+    if (std::string error = display.run(rendererChoice(o.renderer)); !error.empty()) {
+      return error;
+    }
+    if (std::string error =
+            presentation.openWindowOnly(size.w, size.h, o.fullscreen, rendererChoice(o.renderer));
+        !error.empty()) {
+      return error;
+    }
+  }
+  if (!projectError.empty()) return projectError;
+  if (!mediaError.empty()) return mediaError;
+  return presentation.attachWindow(game);
+}
+
 int fail(const std::string& error) {
   std::cerr << "mainspring: " << error << "\n";
   return 2;
@@ -469,9 +511,7 @@ int run(const Options& o) {
   if (replay) config.seed = replay->seed;
   std::vector<ScriptAction> actions;
   if (std::string error = loadScript(o.inputFile, actions); !error.empty()) return fail(error);
-  if (!o.headless) {
-    if (std::string error = checkDisplay(); !error.empty()) return fail(error);
-  }
+  DisplayCheck display;
 
   // The presentation outlives the game: the game's audio backend reads the clip library
   // (its synthesis thread may still be working when a short run ends).
@@ -479,15 +519,18 @@ int run(const Options& o) {
   Game game(config);
   game.log().echo = o.verbose || !o.headless;
   registerGameBehaviours(game.registry());
-  if (std::string error = game.loadProject(); !error.empty()) return fail(error);
   const bool drawn = !o.headless || !o.screenshotFile.empty();
-  if (std::string error = presentation.load(config.scenesDir, drawn); !error.empty()) {
-    return fail(error);
-  }
-  if (std::string error = o.headless ? presentation.openHeadless(game, drawn, size.w, size.h)
-                                     : presentation.openWindow(game, size.w, size.h, o.fullscreen,
-                                                               rendererChoice(o.renderer));
-      !error.empty()) {
+  if (o.headless) {
+    if (std::string error = game.loadProject(); !error.empty()) return fail(error);
+    if (std::string error = presentation.load(config.scenesDir, drawn); !error.empty()) {
+      return fail(error);
+    }
+    if (std::string error = presentation.openHeadless(game, drawn, size.w, size.h);
+        !error.empty()) {
+      return fail(error);
+    }
+  } else if (std::string error = openWindowWhileLoading(o, size, display, game, presentation);
+             !error.empty()) {
     return fail(error);
   }
   reportStoreNote(game, game.prefs().load());

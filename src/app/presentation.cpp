@@ -2,6 +2,56 @@
 
 namespace ms {
 
+namespace {
+
+// A window's sound: the clips are made from launch on, and the audio device opens when the game
+// first plays a sound. A screen without sound (the logo) shows without waiting for the device,
+// and a run that plays nothing never opens one (closing a device costs SDL two buffers, about
+// 50 ms). Before the first sound there are no voices, so a device that does not open leaves the
+// game on the silent backend with nothing to carry over.
+class DeviceOnFirstSound : public AudioBackend {
+ public:
+  DeviceOnFirstSound(const ClipLibrary& clips, Log& log)
+      : clips_(clips), log_(log), mixer_(MixerAudio::start(clips)) {}
+
+  int play(const std::string& clip, float volume, bool loop) override {
+    if (!silent_ && mixer_) {
+      std::string error;
+      if (!mixer_->openDevice(error)) {
+        log_.write("sound: no audio device (" + error + "); playing without sound");
+        mixer_.reset();
+        silent_ = std::make_unique<SilentAudio>(clips_);
+        silent_->suspend(suspended_);
+      }
+    }
+    return backend().play(clip, volume, loop);
+  }
+  void stop(int voice) override { backend().stop(voice); }
+  void setVolume(int voice, float volume) override { backend().setVolume(voice, volume); }
+  bool playing(int voice) const override {
+    return silent_ ? silent_->playing(voice) : mixer_->playing(voice);
+  }
+  void suspend(bool suspended) override {
+    suspended_ = suspended;
+    backend().suspend(suspended);
+  }
+  void update(double seconds) override { backend().update(seconds); }
+
+ private:
+  AudioBackend& backend() {
+    if (silent_) return *silent_;
+    return *mixer_;
+  }
+
+  const ClipLibrary& clips_;
+  Log& log_;
+  std::unique_ptr<MixerAudio> mixer_;
+  std::unique_ptr<SilentAudio> silent_;
+  bool suspended_ = false;
+};
+
+}  // namespace
+
 std::string Presentation::load(const std::string& scenesDir, bool withSprites) {
   if (withSprites) {
     if (std::string e = sprites_.loadDirectory(scenesDir + "/sprites"); !e.empty()) return e;
@@ -19,19 +69,22 @@ std::string Presentation::makeRenderer(Game& game, SDL_Renderer* target) {
 
 std::string Presentation::openWindow(Game& game, int w, int h, bool fullscreen,
                                      RendererChoice choice) {
+  if (std::string error = openWindowOnly(w, h, fullscreen, choice); !error.empty()) return error;
+  return attachWindow(game);
+}
+
+std::string Presentation::openWindowOnly(int w, int h, bool fullscreen, RendererChoice choice) {
   window_ = std::make_unique<Window>();
   std::string error;
   if (!window_->open(w, h, fullscreen, choice, error)) return error;
+  return {};
+}
+
+std::string Presentation::attachWindow(Game& game) {
   game.log().write("video: drawing with SDL's " + window_->rendererName() + " renderer");
   makeRenderer(game, window_->renderer());
   window_->attach(renderer_.get());
-  std::string audioError;
-  if (auto mixer = MixerAudio::open(clips_, audioError)) {
-    game.setAudio(std::move(mixer));
-  } else {
-    game.log().write("sound: no audio device (" + audioError + "); playing without sound");
-    game.setAudio(std::make_unique<SilentAudio>(clips_));
-  }
+  game.setAudio(std::make_unique<DeviceOnFirstSound>(clips_, game.log()));
   Window* win = window_.get();
   win->onSuspendChanged = [&game](bool suspended) {
     game.audio().suspend(suspended);

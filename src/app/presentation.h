@@ -20,9 +20,14 @@ class Presentation {
   /// Loads clips/ (and sprites/ when something will be drawn) of the scenes folder; returns ""
   /// or an error naming the file. Headless runs without a screenshot skip the sprites.
   std::string load(const std::string& scenesDir, bool withSprites);
-  /// Opens the window (w x h, fullscreen), the renderer and real sound (silent when no device
-  /// opens). Returns "" or an error.
+  /// Opens the window (w x h, fullscreen), the renderer and real sound (the device opens on the
+  /// first sound; silent when none opens). Returns "" or an error.
   std::string openWindow(Game& game, int w, int h, bool fullscreen, RendererChoice choice);
+  /// The two halves of openWindow(): the SDL window and its renderer alone, touching neither
+  /// the game nor the libraries (so load() may run on another thread meanwhile); then, once
+  /// both are done, the scene renderer, the sound and the window's hooks wired into the game.
+  std::string openWindowOnly(int w, int h, bool fullscreen, RendererChoice choice);
+  std::string attachWindow(Game& game);
   /// Headless: silent sound; with a screenshot, a software frame of w x h that follows every
   /// frame (particles, poses) and draws only when asked.
   std::string openHeadless(Game& game, bool screenshots, int w = 1280, int h = 720);

@@ -3,11 +3,17 @@
 // looping song), a music player and a sound player template, and two scenes. The game plays
 // through the silent backend, which keeps every voice's clip, volume and state.
 
+#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "../platform/engine_fixture.h"
 #include "app/registry.h"
@@ -30,6 +36,40 @@ inline constexpr const char* kAudioTemplates = R"({"templates": [
   {"name": "MusicPlayer", "components": [
     {"type": "AudioSource", "volume": 0, "loop": true}, {"type": "MusicManager"}]},
   {"name": "SoundPlayer", "components": [{"type": "AudioSource"}, {"type": "SoundManager"}]}]})";
+
+/// The loudest sample the mixer has output since the last reset.
+class MixPeak {
+ public:
+  MixPeak() { Mix_SetPostMix(&MixPeak::hear, this); }
+  ~MixPeak() { Mix_SetPostMix(nullptr, nullptr); }
+  int take() { return peak_.exchange(0); }
+  /// Waits until the mix is louder than `level` (or two seconds pass); returns the peak.
+  int waitAbove(int level) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (peak_.load() <= level && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return take();
+  }
+  /// The peak of the mix over the next `span`, after `settle` for buffers already queued.
+  int over(std::chrono::milliseconds span,
+           std::chrono::milliseconds settle = std::chrono::milliseconds(80)) {
+    std::this_thread::sleep_for(settle);
+    take();
+    std::this_thread::sleep_for(span);
+    return take();
+  }
+
+ private:
+  static void hear(void* self, Uint8* stream, int len) {
+    auto* me = static_cast<MixPeak*>(self);
+    const auto* s = reinterpret_cast<const Sint16*>(stream);
+    int peak = me->peak_.load();
+    for (int i = 0; i < len / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+    me->peak_.store(peak);
+  }
+  std::atomic<int> peak_{0};
+};
 
 class AudioFixture : public ::testing::Test {
  protected:

@@ -17,39 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// The loudest sample the mixer has output since the last reset.
-class MixPeak {
- public:
-  MixPeak() { Mix_SetPostMix(&MixPeak::hear, this); }
-  ~MixPeak() { Mix_SetPostMix(nullptr, nullptr); }
-  int take() { return peak_.exchange(0); }
-  /// Waits until the mix is louder than `level` (or two seconds pass); returns the peak.
-  int waitAbove(int level) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (peak_.load() <= level && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(5ms);
-    }
-    return take();
-  }
-  /// The peak of the mix over the next `span`, after `settle` for buffers already queued.
-  int over(std::chrono::milliseconds span, std::chrono::milliseconds settle = 80ms) {
-    std::this_thread::sleep_for(settle);
-    take();
-    std::this_thread::sleep_for(span);
-    return take();
-  }
-
- private:
-  static void hear(void* self, Uint8* stream, int len) {
-    auto* me = static_cast<MixPeak*>(self);
-    const auto* s = reinterpret_cast<const Sint16*>(stream);
-    int peak = me->peak_.load();
-    for (int i = 0; i < len / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
-    me->peak_.store(peak);
-  }
-  std::atomic<int> peak_{0};
-};
-
 class RemovalInTheMix : public AudioFixture {
  protected:
   void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }

@@ -188,6 +188,49 @@ TEST_F(RenderTest, TwoRendersOfOneStateAreByteIdentical) {
   EXPECT_EQ(bytes(other), bytes(frame));
 }
 
+// The first frame paints its sprites ahead, several at a time, and looks exactly as when each
+// sprite is painted as it is first drawn; later frames paint nothing already made.
+TEST_F(RenderTest, TheFirstFramePaintsItsSpritesAheadAndLooksAsPaintedOneByOne) {
+  GameObject* cam = camera();
+  GameObject* sky = game.createObject("Sky", cam);  // a layer of the backdrop
+  sky->add<SpriteRenderer>().sprite.name = "dusk";
+  sky->get<SpriteRenderer>()->fitView = true;
+  sky->get<SpriteRenderer>()->sortingOrder = -10;
+  sprite("red", -3, 0);
+  sprite("arrow", 1.3f, 0.7f)->setLocalRotation(33);
+  GameObject* strip = sprite("halfRed", -1, 2);
+  strip->get<SpriteRenderer>()->size = {3, 1};
+  strip->get<SpriteRenderer>()->tiled = true;
+  sprite("redBlue", 3, -2)->get<SpriteRenderer>()->flipX = true;
+  Image& img = node(canvas(TopLeft), 100, -100)->add<Image>();
+  img.sprite.name = "green";
+  img.size = {240, 120};
+  game.setRenderer(renderer.get());
+  step();
+  const long painted = renderer->spriteRasterCount();
+  EXPECT_EQ(painted, 6);  // one texture a sprite: the tiles share theirs
+  EXPECT_EQ(renderer->spritesPaintedAhead(), painted);
+  step();
+  EXPECT_EQ(renderer->spriteRasterCount(), painted);
+
+  // A renderer whose first frame showed nothing paints each sprite when it first draws it.
+  SoftwareFrame other(320, 180);
+  SceneRenderer oneByOne(other.renderer(), lib);
+  ASSERT_EQ(oneByOne.openFonts(), "");
+  std::vector<GameObject*> shown{sky};
+  for (const auto& root : game.roots()) {
+    if (root.get() != cam) shown.push_back(root.get());
+  }
+  for (GameObject* o : shown) o->setActive(false);
+  oneByOne.render(game);
+  for (GameObject* o : shown) o->setActive(true);
+  oneByOne.render(game);
+  EXPECT_EQ(oneByOne.spritesPaintedAhead(), 0);
+  EXPECT_EQ(oneByOne.spriteRasterCount(), painted);
+  renderer->render(game);
+  EXPECT_EQ(bytes(other), bytes(frame));
+}
+
 TEST_F(RenderTest, AnUnchangedLabelIsRenderedOnce) {
   camera();
   TextLabel& label = node(canvas(Center), 0, 0)->add<TextLabel>();

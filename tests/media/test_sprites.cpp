@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "platform/media/sprite_library.h"
 
@@ -347,6 +350,48 @@ TEST(ShippedSprites, LoadAndKeepTheirNaturalSizes) {
     EXPECT_FLOAT_EQ(b.maxY, 0.5f) << tile;
     EXPECT_FLOAT_EQ(b.minY, -0.5f) << tile;
   }
+}
+
+// Sprites are painted on several threads at once when a scene starts: each painting is the
+// same, byte for byte, as one painted alone, text (whose fonts the threads share) included.
+TEST(ShippedSprites, PaintingsOnManyThreadsAtOnceEqualPaintingsAlone) {
+  SpriteLibrary lib;
+  ASSERT_EQ(lib.loadDirectory(MS_SOURCE_DIR "/scenes/sprites"), "");
+  const std::vector<std::pair<std::string, float>> paintings = {
+      {"logo_title", 0.5f}, {"logo_title", 0.75f}, {"l2_clock_far", 90},
+      {"l2_clock_far", 60}, {"gear_far", 40},      {"sky", 300}};
+  auto words = [&](const std::pair<std::string, float>& p) {
+    const SpriteDef* s = lib.find(p.first);
+    EXPECT_NE(s, nullptr) << p.first;
+    if (!s) return std::vector<std::uint32_t>{};
+    const SpriteImage img = lib.rasterise(*s, p.second, p.second);
+    return img.pixels.toArgb8(img.pixels.width(), img.pixels.height());
+  };
+  std::vector<std::vector<std::uint32_t>> alone;
+  for (const auto& p : paintings) alone.push_back(words(p));
+  constexpr std::size_t kThreads = 6;
+  std::vector<std::vector<std::vector<std::uint32_t>>> together(
+      kThreads, std::vector<std::vector<std::uint32_t>>(paintings.size()));
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        // Each thread in its own order, so different paintings overlap.
+        for (std::size_t k = 0; k < paintings.size(); ++k) {
+          const std::size_t i = (k + t) % paintings.size();
+          together[t][i] = words(paintings[i]);
+        }
+      });
+    }
+  }
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    for (std::size_t i = 0; i < paintings.size(); ++i) {
+      EXPECT_EQ(together[t][i], alone[i]) << paintings[i].first << " on thread " << t;
+    }
+  }
+  // Text was painted at all (the fonts are there).
+  EXPECT_TRUE(
+      std::any_of(alone[0].begin(), alone[0].end(), [](std::uint32_t w) { return w >> 24; }));
 }
 
 TEST(ShippedSprites, RunnerControllerRunsJumpsAndFalls) {

@@ -80,9 +80,16 @@ bool SilentAudio::looping(int voice) const {
 // ---- MixerAudio ----
 
 std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::string& error) {
+  std::unique_ptr<MixerAudio> audio = start(clips);
+  if (!audio->openDevice(error)) return nullptr;
+  return audio;
+}
+
+bool MixerAudio::openDevice(std::string& error) {
+  if (deviceOpen_) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("SDL audio could not start: ") + SDL_GetError();
-    return nullptr;
+    return false;
   }
   // Mono S16, and no format change allowed: SDL converts the mix for the device, and the
   // clips are made in exactly this format (they are mono: stereo would only double their
@@ -90,11 +97,16 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
   if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
     error = std::string("no audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return false;
   }
-  std::unique_ptr<MixerAudio> audio(new MixerAudio());
+  deviceOpen_ = true;
   const int channels = Mix_AllocateChannels(16);
-  audio->channelVoice_.assign(static_cast<std::size_t>(channels), -1);
+  channelVoice_.assign(static_cast<std::size_t>(channels), -1);
+  return true;
+}
+
+std::unique_ptr<MixerAudio> MixerAudio::start(const ClipLibrary& clips) {
+  std::unique_ptr<MixerAudio> audio(new MixerAudio());
   for (const std::string& name : clips.names()) {
     Clip c;
     c.name = name;
@@ -154,6 +166,7 @@ MixerAudio::~MixerAudio() {
   }
   changed_.notify_all();
   if (worker_.joinable()) worker_.join();
+  if (!deviceOpen_) return;
   Mix_HaltChannel(-1);
   for (Clip& c : clips_) {
     if (c.chunk) Mix_FreeChunk(c.chunk);
@@ -290,7 +303,7 @@ int MixerAudio::play(const std::string& clip, float volume, bool loop) {
     std::lock_guard<std::mutex> lock(mutex_);
     ready = wantLocked(index);
   }
-  if (!ready) {
+  if (!ready || !deviceOpen_) {
     voices_.back().waiting = true;
     anyWaiting_ = true;
     return voice;
@@ -331,6 +344,7 @@ bool MixerAudio::playing(int voice) const {
 void MixerAudio::suspend(bool suspended) {
   if (suspended == suspended_) return;
   suspended_ = suspended;
+  if (!deviceOpen_) return;
   if (suspended) {
     Mix_Pause(-1);
   } else {
@@ -340,7 +354,7 @@ void MixerAudio::suspend(bool suspended) {
 
 void MixerAudio::update(double /*seconds*/) {
   // Channels that finished keep their voice until reused; playing() asks the mixer.
-  if (!anyWaiting_) return;
+  if (!anyWaiting_ || !deviceOpen_) return;
   anyWaiting_ = false;
   for (std::size_t i = 0; i < voices_.size(); ++i) {
     Voice& v = voices_[i];

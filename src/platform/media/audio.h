@@ -65,6 +65,11 @@ class MixerAudio : public AudioBackend {
   /// Opens the audio device (44.1 kHz mono) and starts the sound thread on the library (which
   /// must outlive this backend). Returns null with error set when no device opens.
   static std::unique_ptr<MixerAudio> open(const ClipLibrary& clips, std::string& error);
+  /// Starts the sound thread without a device: the clips are made as open() makes them, and
+  /// voices wait (counting as playing) until openDevice() succeeds.
+  static std::unique_ptr<MixerAudio> start(const ClipLibrary& clips);
+  /// Opens the audio device; true once it is open, else false with error set.
+  bool openDevice(std::string& error);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
@@ -113,6 +118,7 @@ class MixerAudio : public AudioBackend {
   std::vector<Clip> clips_;
   std::vector<int> channelVoice_;  // the voice each channel plays, -1 for none
   std::vector<Voice> voices_;      // by voice id
+  bool deviceOpen_ = false;
   bool suspended_ = false;
   bool anyWaiting_ = false;
   std::uint64_t starts_ = 0;

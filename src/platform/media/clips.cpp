@@ -269,8 +269,12 @@ std::vector<float> synthesise(const ClipDef& clip, int rate, const std::atomic<b
   // 10 MB, and the clips are made while the game plays.
   std::vector<float> mix(total, 0.0f);
   std::uint32_t noiseState = 0x1234567u;
+  auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
   for (const VoiceDef& v : clip.voices) renderVoice(v, rate, mix, clip.loop, noiseState, cancel);
+  // The echo and the knee run over the whole clip: a clip cancelled by now is not finished.
+  if (cancelled()) return {};
   if (clip.echoDelay > 0) addEcho(clip, rate, mix);
+  if (cancelled()) return {};
   for (float& sample : mix) {
     // A soft knee keeps loud chords from clipping harshly: straight up to kKnee, then a curve
     // that meets the straight part smoothly and never reaches 1.

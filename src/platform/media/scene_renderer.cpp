@@ -297,8 +297,17 @@ void SceneRenderer::render(Game& game) {
       if (a.z != b.z) return a.z > b.z;
       return a.sequence < b.sequence;
     });
-    if (sprites_.software() && backdrop) first = drawBackdrop(game, v, bg);
+    if (sprites_.software() && backdrop) first = findBackdropLayers(game, v);
   }
+  std::stable_sort(screenCanvases_.begin(), screenCanvases_.end(),
+                   [](GameObject* a, GameObject* b) {
+                     return a->get<Canvas>()->sortingOrder < b->get<Canvas>()->sortingOrder;
+                   });
+  if (game.scenesLoaded().size() != paintedAheadFor_) {
+    paintedAheadFor_ = game.scenesLoaded().size();
+    paintAhead(game, v, first, bg);
+  }
+  if (first > 0) first = drawBackdrop(game, v, bg);
   backdropItems_ = first;
   if (first == 0) {
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
@@ -308,10 +317,6 @@ void SceneRenderer::render(Game& game) {
   if (game.mainCamera()) {
     for (std::size_t i = first; i < items_.size(); ++i) drawWorldItem(game, items_[i], v);
   }
-  std::stable_sort(screenCanvases_.begin(), screenCanvases_.end(),
-                   [](GameObject* a, GameObject* b) {
-                     return a->get<Canvas>()->sortingOrder < b->get<Canvas>()->sortingOrder;
-                   });
   for (GameObject* canvas : screenCanvases_) {
     visitCanvas(game, *canvas, v,
                 [&](GameObject& node, const NodeLayout& l) { drawNode(game, node, l); });
@@ -322,7 +327,30 @@ void SceneRenderer::render(Game& game) {
   text_.endFrame();
 }
 
-std::size_t SceneRenderer::drawBackdrop(Game& game, const View& v, Color clear) {
+void SceneRenderer::paintAhead(Game& game, const View& v, std::size_t backdropItems, Color clear) {
+  // The same walk as the drawing below, with the sprite cache noting what it is asked for.
+  const bool backdropRedrawn =
+      backdropItems > 0 && !backdrop_.holds(backdropLayers_, {v.width, v.height}, clear);
+  gathering_ = true;
+  sprites_.gather();
+  if (game.mainCamera()) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      const bool once = i < backdropItems;
+      if (once && !backdropRedrawn) continue;
+      sprites_.setDrawingOnce(once);
+      drawWorldItem(game, items_[i], v);
+    }
+    sprites_.setDrawingOnce(false);
+  }
+  for (GameObject* canvas : screenCanvases_) {
+    visitCanvas(game, *canvas, v,
+                [&](GameObject& node, const NodeLayout& l) { drawNode(game, node, l); });
+  }
+  gathering_ = false;
+  sprites_.paintGathered();
+}
+
+std::size_t SceneRenderer::findBackdropLayers(Game& game, const View& v) {
   // The leading sprites that the camera carries and that keep their look in the view.
   std::vector<BackdropCache::Layer>& layers = backdropLayers_;
   layers.clear();
@@ -353,7 +381,11 @@ std::size_t SceneRenderer::drawBackdrop(Game& game, const View& v, Color clear) 
     if (!backdrop_.settled(layer, game.time().frame())) break;
     layers.push_back(layer);
   }
-  if (layers.empty()) return 0;
+  return layers.size();
+}
+
+std::size_t SceneRenderer::drawBackdrop(Game& game, const View& v, Color clear) {
+  const std::vector<BackdropCache::Layer>& layers = backdropLayers_;
   const SDL_Point size{v.width, v.height};
   if (!backdrop_.holds(layers, size, clear)) {
     if (!backdrop_.begin(target_, layers, size, clear)) return 0;
@@ -636,7 +668,7 @@ void SceneRenderer::drawParticles(Game& game, ParticleSystem& ps, const View& v)
 }
 
 void SceneRenderer::drawRoundedRect(Vec2 center, Vec2 size, float radius, Color color) {
-  if (color.a <= 0.002f) return;
+  if (color.a <= 0.002f || gathering_) return;
   const int x0 = snap(center.x - size.x / 2);
   const int y0 = snap(center.y - size.y / 2);
   const int w = snap(center.x + size.x / 2) - x0;
@@ -699,7 +731,7 @@ void SceneRenderer::drawNode(Game& game, GameObject& node, const NodeLayout& l) 
     }
   }
   if (const TextLabel* label = node.get<TextLabel>();
-      label && label->enabled && !label->text.empty()) {
+      label && label->enabled && !label->text.empty() && !gathering_) {
     const int pixelSize = std::max(1, snap(label->size * l.unit));
     if (const TextCache::Text* t = text_.get(label->text, pixelSize, label->bold)) {
       const float w = static_cast<float>(t->width) * std::abs(l.scale.x);

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +86,8 @@ class SceneRenderer : public FrameRenderer {
 
   long textRenderCount() const { return text_.renderCount(); }
   long spriteRasterCount() const { return sprites_.rasterCount(); }
+  /// How many of those were painted ahead, on the first frame of a scene.
+  long spritesPaintedAhead() const { return sprites_.paintedAheadCount(); }
   /// Sprites, labels and images drawn by the last render.
   int lastDrawCount() const { return drawCount_; }
   /// World items the last render took from the backdrop.
@@ -117,9 +120,14 @@ class SceneRenderer : public FrameRenderer {
 
   /// Whether the object moves with the camera: the camera carries it and no body between.
   bool carriedByCamera(const Game& game, const GameObject& o) const;
-  /// Draws the backdrop (software renderer) in place of the clear and the leading world items
-  /// it holds; returns how many it holds (0: none, nothing drawn).
+  /// The leading world items that go into the backdrop (software renderer) this frame.
+  std::size_t findBackdropLayers(Game& game, const View& v);
+  /// Draws the backdrop in place of the clear and the leading world items it holds (those
+  /// findBackdropLayers() found); returns how many it holds (0: none, nothing drawn).
   std::size_t drawBackdrop(Game& game, const View& v, Color clear);
+  /// On the first frame of a scene: paints the sprites this frame draws several at a time
+  /// (see SpriteCache::paintGathered) before they are drawn.
+  void paintAhead(Game& game, const View& v, std::size_t backdropItems, Color clear);
   void drawWorldItem(Game& game, const WorldItem& item, const View& v);
   void drawSprite(const SpriteDef& def, Vec2 origin, float sx, float sy, float rotation,
                   Color tint);
@@ -154,6 +162,8 @@ class SceneRenderer : public FrameRenderer {
   std::vector<GameObject*> animated_;
 
   // Frame bookkeeping.
+  bool gathering_ = false;  ///< walking the frame for paintAhead(): nothing is drawn
+  std::optional<std::size_t> paintedAheadFor_;  ///< scenes loaded when the last one ran
   long lastFrame_ = -1;
   double lastTime_ = 0;
   float lastInterpolation_ = 0;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -17,6 +21,10 @@ constexpr int kMaxCoarse = 512;
 // Software textures from this many pixels are drawn by the parts that show, in cells this big.
 constexpr long kCoverArea = 160 * 160;
 constexpr int kCoverCell = 32;
+// Painting ahead: at most this many threads, and rasters of at most this many bytes at once
+// (as much as the largest texture's raster, painted alone, takes).
+constexpr std::size_t kPainters = 8;
+constexpr double kPaintAheadBytes = 16.0 * kMaxTexture * kMaxTexture;
 
 /// Paintings take and free blocks of megabytes (a raster is 16 bytes a pixel). glibc's
 /// allocator would keep such blocks for reuse once freed, for good after the first paintings;
@@ -97,7 +105,8 @@ const SpriteTexture* SpriteCache::getUpright(const SpriteDef& sprite, float sx, 
   return find(sprite, sx, sy, software_);
 }
 
-const SpriteTexture* SpriteCache::find(const SpriteDef& sprite, float sx, float sy, bool pieces) {
+SpriteCache::Plan SpriteCache::plan(const SpriteDef& sprite, float sx, float sy,
+                                    bool pieces) const {
   const SpriteBounds& b = sprite.bounds;
   const float bw = std::max(1e-4f, b.width());
   const float bh = std::max(1e-4f, b.height());
@@ -124,57 +133,158 @@ const SpriteTexture* SpriteCache::find(const SpriteDef& sprite, float sx, float 
     qx = cx;
     qy = cy;
   }
-  // A sprite that does not come in pieces has one texture, whoever asks.
-  auto it = sprites_.find(std::make_tuple(&sprite, qx, qy, pieces));
-  if (it == sprites_.end() && pieces) it = sprites_.find(std::make_tuple(&sprite, qx, qy, false));
-  if (it == sprites_.end()) {
-    const float tx = static_cast<float>(qx) / sprite.size.x;
-    const float ty = static_cast<float>(qy) / sprite.size.y;
-    const float rx = std::min(tx * sprite.detail, rasterCap / bw);
-    const float ry = std::min(ty * sprite.detail, rasterCap / bh);
-    SpriteImage image = library_.rasterise(sprite, rx, ry);
-    ++rasterCount_;
-    Entry e;
-    e.tex.width =
-        stretchHere ? std::max(1, static_cast<int>(std::lround(bw * tx))) : image.pixels.width();
-    e.tex.height =
-        stretchHere ? std::max(1, static_cast<int>(std::lround(bh * ty))) : image.pixels.height();
-    e.tex.bounds = image.bounds;
-    e.tex.blend = sprite.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    e.tex.opaque = !sprite.additive && isOpaque(image.pixels);
-    fill(e, image.pixels, pieces);
-    textureBytes_ += bytesOf(e.tex);
-    it = sprites_.emplace(std::make_tuple(&sprite, qx, qy, e.tex.texture == nullptr), e).first;
+  Plan p;
+  p.key = std::make_tuple(&sprite, qx, qy, pieces);
+  const float tx = static_cast<float>(qx) / sprite.size.x;
+  const float ty = static_cast<float>(qy) / sprite.size.y;
+  p.rx = std::min(tx * sprite.detail, rasterCap / bw);
+  p.ry = std::min(ty * sprite.detail, rasterCap / bh);
+  if (stretchHere) {
+    p.width = std::max(1, static_cast<int>(std::lround(bw * tx)));
+    p.height = std::max(1, static_cast<int>(std::lround(bh * ty)));
   }
-  it->second.lastUsed = frame_;
-  const SpriteTexture& t = it->second.tex;
+  return p;
+}
+
+SpriteCache::Entry* SpriteCache::lookup(const Plan& p) {
+  // A sprite that does not come in pieces has one texture, whoever asks.
+  auto it = sprites_.find(p.key);
+  if (it == sprites_.end() && std::get<3>(p.key)) {
+    it = sprites_.find(
+        std::make_tuple(std::get<0>(p.key), std::get<1>(p.key), std::get<2>(p.key), false));
+  }
+  return it == sprites_.end() ? nullptr : &it->second;
+}
+
+SpriteCache::Painted SpriteCache::paint(const Plan& p) const {
+  const SpriteDef& sprite = *std::get<0>(p.key);
+  const SpriteImage image = library_.rasterise(sprite, p.rx, p.ry);
+  Painted out;
+  out.width = p.width > 0 ? p.width : image.pixels.width();
+  out.height = p.height > 0 ? p.height : image.pixels.height();
+  out.bounds = image.bounds;
+  out.opaque = !sprite.additive && isOpaque(image.pixels);
+  out.argb = image.pixels.toArgb8(out.width, out.height);
+  return out;
+}
+
+SpriteCache::Entry& SpriteCache::store(const Plan& p, const Painted& painted) {
+  const SpriteDef& sprite = *std::get<0>(p.key);
+  ++rasterCount_;
+  Entry e;
+  e.tex.width = painted.width;
+  e.tex.height = painted.height;
+  e.tex.bounds = painted.bounds;
+  e.tex.blend = sprite.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  e.tex.opaque = painted.opaque;
+  fill(e, painted.argb, std::get<3>(p.key));
+  textureBytes_ += bytesOf(e.tex);
+  const Key key =
+      std::make_tuple(&sprite, std::get<1>(p.key), std::get<2>(p.key), e.tex.texture == nullptr);
+  return sprites_.emplace(key, e).first->second;
+}
+
+const SpriteTexture* SpriteCache::find(const SpriteDef& sprite, float sx, float sy, bool pieces) {
+  const Plan p = plan(sprite, sx, sy, pieces);
+  if (gathering_) {
+    gathered_.push_back(p);
+    return nullptr;
+  }
+  Entry* e = lookup(p);
+  if (!e) e = &store(p, paint(p));
+  e->lastUsed = frame_;
+  const SpriteTexture& t = e->tex;
   return t.texture || !t.pieces.empty() ? &t : nullptr;
 }
 
-void SpriteCache::fill(Entry& e, const raster::Raster& pixels, bool pieces) {
+void SpriteCache::paintGathered() {
+  gathering_ = false;
+  auto rasterBytes = [](const Plan& p) {
+    const SpriteBounds& b = std::get<0>(p.key)->bounds;
+    return static_cast<std::size_t>(b.width() * p.rx + 1) *
+           static_cast<std::size_t>(b.height() * p.ry + 1) * sizeof(raster::Pixel);
+  };
+  std::vector<Plan> todo;
+  for (const Plan& p : gathered_) {
+    if (lookup(p)) continue;
+    const bool twice = std::any_of(todo.begin(), todo.end(), [&](const Plan& q) {
+      return q.key == p.key && q.rx == p.rx && q.ry == p.ry;
+    });
+    if (!twice) todo.push_back(p);
+  }
+  gathered_.clear();
+  if (todo.empty()) return;
+  // Threads paint them, the largest first so that they finish together, while this thread
+  // makes the textures of those done (SDL wants them made here). The rasters being painted at
+  // once stay within a budget; one larger than the budget is painted alone.
+  std::stable_sort(todo.begin(), todo.end(),
+                   [&](const Plan& a, const Plan& b) { return rasterBytes(a) > rasterBytes(b); });
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next = 0;
+  std::size_t painting = 0;  // raster bytes being painted
+  std::deque<std::pair<std::size_t, Painted>> done;
+  auto painter = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] {
+        return next >= todo.size() || painting == 0 ||
+               painting + rasterBytes(todo[next]) <= kPaintAheadBytes;
+      });
+      if (next >= todo.size()) return;
+      const std::size_t i = next++;
+      const std::size_t bytes = rasterBytes(todo[i]);
+      painting += bytes;
+      lock.unlock();
+      Painted painted = paint(todo[i]);
+      lock.lock();
+      painting -= bytes;
+      done.emplace_back(i, std::move(painted));
+      changed.notify_all();
+    }
+  };
+  const std::size_t count =
+      std::min({kPainters, todo.size(),
+                static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency()))});
+  std::vector<std::jthread> painters;
+  for (std::size_t k = 0; k < count; ++k) painters.emplace_back(painter);
+  for (std::size_t made = 0; made < todo.size(); ++made) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return !done.empty(); });
+    std::pair<std::size_t, Painted> finished = std::move(done.front());
+    done.pop_front();
+    lock.unlock();
+    const Plan& p = todo[finished.first];
+    if (lookup(p)) continue;
+    store(p, finished.second).lastUsed = frame_;
+    ++paintedAhead_;
+  }
+}
+
+void SpriteCache::fill(Entry& e, const std::vector<std::uint32_t>& argb, bool pieces) {
   SpriteTexture& t = e.tex;
   if (!pieces || t.opaque || static_cast<long>(t.width) * t.height < kCoverArea) {
-    t.texture = makeTexture(renderer_, pixels.toArgb8(t.width, t.height), t.width, t.height);
+    t.texture = makeTexture(renderer_, argb, t.width, t.height);
     if (t.texture) SDL_SetTextureBlendMode(t.texture, t.blend);
     return;
   }
-  // Band by band (one row of cells at a time), so the pixels of a layer as large as the view
-  // never wait whole in memory next to its pieces.
+  // Band by band (one row of cells at a time).
   for (int y0 = 0; y0 < t.height; y0 += kCoverCell) {
     const int rows = std::min(kCoverCell, t.height - y0);
-    const std::vector<std::uint32_t> band = pixels.toArgb8(t.width, t.height, y0, rows);
+    const auto from = argb.begin() + static_cast<std::ptrdiff_t>(y0) * t.width;
+    const std::vector<std::uint32_t> band(from, from + static_cast<std::ptrdiff_t>(rows) * t.width);
     for (const CoverRun& run : coverRuns(band, t.width, rows, kCoverCell)) {
       SDL_Texture* piece = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, run.rect.w, run.rect.h);
       if (!piece) continue;
-      const std::uint32_t* from =
+      const std::uint32_t* at =
           band.data() + static_cast<std::size_t>(run.rect.y) * t.width + run.rect.x;
-      SDL_UpdateTexture(piece, nullptr, from, t.width * 4);
+      SDL_UpdateTexture(piece, nullptr, at, t.width * 4);
       SDL_SetTextureBlendMode(piece, t.blend);
       SDL_SetTextureScaleMode(piece, SDL_ScaleModeLinear);
-      SDL_Rect at = run.rect;
-      at.y += y0;
-      t.pieces.push_back({piece, at, run.solid});
+      SDL_Rect rect = run.rect;
+      rect.y += y0;
+      t.pieces.push_back({piece, rect, run.solid});
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "platform/media/sprite_library.h"
 #include "platform/media/texture_cover.h"
@@ -58,8 +59,17 @@ class SpriteCache {
   /// Drops textures not used during the last `frames` calls of endFrame().
   void endFrame(int frames = 600);
 
+  /// Painting ahead: while gathering, get() and getUpright() only note what they are asked for
+  /// and return null. paintGathered() then paints the sprites noted that have no texture yet,
+  /// several at a time on threads of their own (the same pixels as one by one), and makes
+  /// their textures on the calling thread, so the draws that follow find them all made.
+  void gather() { gathering_ = true; }
+  void paintGathered();
+
   /// How many sprites have been rasterised so far (tests, the debug overlay).
   long rasterCount() const { return rasterCount_; }
+  /// How many of those paintGathered() painted.
+  long paintedAheadCount() const { return paintedAhead_; }
   std::size_t size() const { return sprites_.size() + rects_.size(); }
   /// Pixel memory of the textures held (4 bytes a pixel), for the debug overlay.
   std::size_t textureBytes() const { return textureBytes_; }
@@ -82,15 +92,42 @@ class SpriteCache {
   bool once_ = false;
   SDL_Point target_{1, 1};
   const SpriteLibrary& library_;
+  using Key = std::tuple<const SpriteDef*, int, int, bool>;
+  /// How a draw of the sprite is made: its key in the cache and the scale it is painted at.
+  struct Plan {
+    Key key;
+    float rx = 1;  ///< pixels per sprite unit the raster is painted at
+    float ry = 1;
+    int width = 0;  ///< the texture's size when the raster is stretched to it (else 0)
+    int height = 0;
+  };
+  /// A sprite painted for its texture: the texture's straight-alpha ARGB words.
+  struct Painted {
+    std::vector<std::uint32_t> argb;
+    int width = 1;
+    int height = 1;
+    SpriteBounds bounds;
+    bool opaque = false;
+  };
+  Plan plan(const SpriteDef& sprite, float sx, float sy, bool pieces) const;
+  /// The texture made for the plan, if any.
+  Entry* lookup(const Plan& p);
+  /// Paints a plan (safe on any thread: it touches no SDL state and no member but the library).
+  Painted paint(const Plan& p) const;
+  /// Makes the texture of a plan from its painted pixels.
+  Entry& store(const Plan& p, const Painted& painted);
   const SpriteTexture* find(const SpriteDef& sprite, float sx, float sy, bool pieces);
   /// Makes the texture (or its pieces) from the sprite's pixels.
-  void fill(Entry& e, const raster::Raster& pixels, bool pieces);
+  void fill(Entry& e, const std::vector<std::uint32_t>& argb, bool pieces);
   static void destroy(SpriteTexture& t);
 
-  std::map<std::tuple<const SpriteDef*, int, int, bool>, Entry> sprites_;
+  bool gathering_ = false;
+  std::vector<Plan> gathered_;
+  std::map<Key, Entry> sprites_;
   std::map<std::tuple<int, int, int>, Entry> rects_;
   long frame_ = 0;
   long rasterCount_ = 0;
+  long paintedAhead_ = 0;
   std::size_t textureBytes_ = 0;
 };
 

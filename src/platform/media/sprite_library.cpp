@@ -19,7 +19,7 @@ SpriteDef::SpriteDef(SpriteDef&&) noexcept = default;
 SpriteDef& SpriteDef::operator=(SpriteDef&&) noexcept = default;
 SpriteDef::~SpriteDef() = default;
 
-SpriteLibrary::SpriteLibrary() = default;
+SpriteLibrary::SpriteLibrary() : shelf_(std::make_unique<sprites::FontShelf>()) {}
 SpriteLibrary::~SpriteLibrary() = default;
 
 std::string SpriteLibrary::loadDirectory(const std::string& dir) {
@@ -52,7 +52,7 @@ std::vector<std::string> SpriteLibrary::spriteNames() const {
 std::string SpriteLibrary::finish() {
   for (auto& [name, sprite] : sprites_) {
     for (SpriteShape& s : sprite.shapes) {
-      if (s.kind == SpriteShape::Kind::Text) sprites::measureText(s, fonts_);
+      if (s.kind == SpriteShape::Kind::Text) sprites::measureText(s, fonts_, *shelf_);
     }
   }
   // Resolve "use" references, refusing cycles.
@@ -145,7 +145,7 @@ int choosePose(const ControllerDef& controller,
   return -1;
 }
 SpriteImage SpriteLibrary::rasterise(const SpriteDef& sprite, float sx, float sy) const {
-  return sprites::paintSprite(sprite, sx, sy);
+  return sprites::paintSprite(sprite, sx, sy, *shelf_);
 }
 
 }  // namespace ms

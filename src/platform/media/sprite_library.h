@@ -100,6 +100,9 @@ struct SpriteBounds {
 };
 
 struct SpriteShape;
+namespace sprites {
+class FontShelf;
+}
 
 struct SpriteDef {
   std::string name;
@@ -169,13 +172,15 @@ class SpriteLibrary {
   std::vector<std::string> spriteNames() const;
 
   /// Paints a sprite at sx, sy pixels per sprite unit. The texture covers the sprite's bounds;
-  /// its pixel size is the bounds times the scale, rounded (at least 1).
+  /// its pixel size is the bounds times the scale, rounded (at least 1). Safe to call from
+  /// several threads at once once the library is finished.
   SpriteImage rasterise(const SpriteDef& sprite, float sx, float sy) const;
 
  private:
   std::map<std::string, SpriteDef, std::less<>> sprites_;
   std::map<std::string, ControllerDef, std::less<>> controllers_;
   FontPaths fonts_;
+  std::unique_ptr<sprites::FontShelf> shelf_;
 };
 
 /// The index of the first pose of the controller whose conditions hold, or -1. lookup(name,

@@ -46,7 +46,7 @@ raster::Paint makePaint(const SpriteShape& s, const raster::Path& local, const A
 }
 
 /// Paints one shape piece into target (which the transform m maps into, in pixels).
-void paintPiece(raster::Raster& target, const SpriteShape& s, const Affine& m) {
+void paintPiece(raster::Raster& target, const SpriteShape& s, const Affine& m, FontShelf& fonts) {
   const float scale = m.scale();
   raster::Raster* dst = &target;
   std::unique_ptr<raster::Raster> layer;
@@ -63,8 +63,8 @@ void paintPiece(raster::Raster& target, const SpriteShape& s, const Affine& m) {
     std::vector<float> mask;
     int w = 0;
     int h = 0;
-    if (textMask(s, static_cast<int>(std::lround(s.textSize * scale)), s.tracking * scale, mask, w,
-                 h)) {
+    if (textMask(s, static_cast<int>(std::lround(s.textSize * scale)), s.tracking * scale, fonts,
+                 mask, w, h)) {
       dst->fillMask(mask, w, h, static_cast<int>(std::lround(topLeft.x)),
                     static_cast<int>(std::lround(topLeft.y)), makePaint(s, local, m), layerOpacity);
     }
@@ -91,7 +91,7 @@ void paintPiece(raster::Raster& target, const SpriteShape& s, const Affine& m) {
 
 }  // namespace
 
-SpriteImage paintSprite(const SpriteDef& sprite, float sx, float sy) {
+SpriteImage paintSprite(const SpriteDef& sprite, float sx, float sy, FontShelf& fonts) {
   const SpriteBounds b = sprite.bounds;
   const int w = std::max(1, static_cast<int>(std::lround(b.width() * sx)));
   const int h = std::max(1, static_cast<int>(std::lround(b.height() * sy)));
@@ -104,7 +104,7 @@ SpriteImage paintSprite(const SpriteDef& sprite, float sx, float sy) {
   auto paintLayer = [&](raster::Raster& into, int layer) {
     forEachPiece(sprite.shapes, toPixels, 0, 0,
                  [&](const SpriteShape& s, const Affine& m, int own) {
-                   if (own == layer) paintPiece(into, s, m);
+                   if (own == layer) paintPiece(into, s, m, fonts);
                  });
   };
   paintLayer(image.pixels, 0);

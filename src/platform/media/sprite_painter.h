@@ -3,11 +3,12 @@
 // the ink outline around the main layer, the "under" and "over" layers, the sprite's blur.
 
 #include "platform/media/sprite_library.h"
+#include "platform/media/sprite_text.h"
 
 namespace ms::sprites {
 
 /// The sprite painted at sx, sy pixels per sprite unit over its bounds (see
-/// SpriteLibrary::rasterise).
-SpriteImage paintSprite(const SpriteDef& sprite, float sx, float sy);
+/// SpriteLibrary::rasterise); text shapes take their fonts from the shelf.
+SpriteImage paintSprite(const SpriteDef& sprite, float sx, float sy, FontShelf& fonts);
 
 }  // namespace ms::sprites

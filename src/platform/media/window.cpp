@@ -37,12 +37,21 @@ Window::~Window() {
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+namespace {
+bool softwareFor(RendererChoice choice) {
+  return choice == RendererChoice::Software || (choice == RendererChoice::Auto && !gpuPresent());
+}
+}  // namespace
+
+void Window::prepareVideo(RendererChoice choice) {
+  // SDL's software renderer would otherwise present through GL, loading the whole GL stack.
+  if (softwareFor(choice)) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 bool Window::open(int w, int h, bool fullscreen, RendererChoice choice, std::string& error,
                   const char* title) {
-  const bool software =
-      choice == RendererChoice::Software || (choice == RendererChoice::Auto && !gpuPresent());
-  // SDL's software renderer would otherwise present through GL, loading the whole GL stack.
-  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const bool software = softwareFor(choice);
+  prepareVideo(choice);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;

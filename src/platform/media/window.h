@@ -34,6 +34,9 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
+  /// What SDL's video must know before it starts for this choice of renderer (open() does it
+  /// too; call it first when SDL's video is started earlier).
+  static void prepareVideo(RendererChoice choice);
   /// Opens a w x h window (desktop fullscreen when asked). The GPU renderer is vsynced and
   /// falls back to the software one. Returns false with error set when SDL video cannot start.
   bool open(int w, int h, bool fullscreen, RendererChoice choice, std::string& error,
