@@ -137,7 +137,7 @@ def circle(radius, offset=None, trigger=False):
 ORDER = {
     "sky": -100, "sun": -95, "stars": -90, "far": -80, "near": -70, "mist": -60,
     "floor": -20, "spikes": -10, "track": 0, "pad": 1, "ceiling": 5, "showcase": 6,
-    "turret": 10, "socket": 19, "pickup": 20, "runner": 30, "vignette": 100,
+    "turret": 10, "pickup": 20, "runner": 30, "vignette": 100,
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -404,9 +404,9 @@ def pickups():
     elem = {"type": "Element"}
     for n in range(1, 6):
         elem[f"element_{n}"] = {"template": f"Element_{n}"}
-    # The spawn point has no collider: after start it bears an element's name itself.
-    T.append(obj("ElementPoint", tag="Element",
-                 comps=[elem, sprite("element_socket", sortingOrder=ORDER["socket"])]))
+    # The spawn point has no collider: after start it bears an element's name itself. It draws
+    # nothing, so nothing is left where the element was taken.
+    T.append(obj("ElementPoint", tag="Element", comps=[elem]))
     return T
 
 
