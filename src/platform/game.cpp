@@ -44,7 +44,8 @@ Game::Game(GameConfig config)
 
 Game::~Game() {
   // Objects go before the world that holds their bodies.
-  behaviours_.clear();
+  stepTicks_.clear();
+  frameTicks_.clear();
   pendingStart_.clear();
   bridge_.clear();
   roots_.clear();
@@ -227,7 +228,7 @@ void Game::enterScene(GameObject& root, bool creation) {
     index_.addName(o);
     index_.addTag(o);
     for (const auto& c : o->components_) {
-      if (Behaviour* b = asBehaviour(c.get())) behaviours_.push_back(b);
+      if (Behaviour* b = asBehaviour(c.get())) listTicks(*b);
     }
     bridge_.needBodies(*o);
   }
@@ -239,14 +240,16 @@ void Game::runCreation(GameObject& root) {
   collectSubtree(root, tree);
   for (GameObject* o : tree) {
     if (!o->activeInHierarchy()) continue;
-    // Copy: a creation step may add components.
-    auto components = o->components_;
-    for (const auto& c : components) {
-      if (auto* player = dynamic_cast<AudioSource*>(c.get());
+    // Up to the count at the start: a creation step may add components (they run their own
+    // creation as they are added); none leave before the end of the frame.
+    const std::size_t count = o->components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Component* c = o->components_[i].get();
+      if (auto* player = GameObject::as<AudioSource>(*c);
           player && player->playOnStart && player->voice < 0) {
         player->play();
       }
-      if (Behaviour* b = asBehaviour(c.get()); b && !b->removed_ && !b->created_) {
+      if (Behaviour* b = asBehaviour(c); b && !b->removed_ && !b->created_) {
         b->created_ = true;
         b->onCreate();
         pendingStart_.push_back(b);
@@ -255,9 +258,17 @@ void Game::runCreation(GameObject& root) {
   }
 }
 
+void Game::listTicks(Behaviour& b) {
+  // Only behaviours with a step or a tick of their own are walked each step or frame; the
+  // others would be calls that do nothing. A type unknown to the registry ticks both.
+  const ComponentType* type = b.type_;
+  if (!type || type->stepsEachStep) stepTicks_.push_back(&b);
+  if (!type || type->ticksEachFrame) frameTicks_.push_back(&b);
+}
+
 void Game::componentAdded(GameObject& o, Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-    behaviours_.push_back(b);
+  if (Behaviour* b = asBehaviour(&c)) {
+    listTicks(*b);
     if (o.activeInHierarchy()) {
       b->created_ = true;
       b->onCreate();
@@ -275,7 +286,7 @@ void Game::objectActivated(GameObject& o) {
     if (!t->activeInHierarchy()) continue;
     bridge_.needBodies(*t);
     for (const auto& c : t->components_) {
-      auto* b = dynamic_cast<Behaviour*>(c.get());
+      auto* b = asBehaviour(c.get());
       if (b && !b->started_ &&
           std::find(pendingStart_.begin(), pendingStart_.end(), b) == pendingStart_.end()) {
         pendingStart_.push_back(b);
@@ -381,9 +392,9 @@ void Game::physicsStep() {
   input_.beginStep();
   runPendingStarts();
   bridge_.sync();
-  const std::size_t count = behaviours_.size();
+  const std::size_t count = stepTicks_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = stepTicks_[i];
     if (!b->removed_ && b->started_ && b->object().activeInHierarchy()) b->onPhysicsStep();
   }
   bridge_.sync();
@@ -440,7 +451,7 @@ void Game::pointerEvents() {
   auto each = [](GameObject* o, auto fn) {
     auto components = o->components_;
     for (const auto& c : components) {
-      auto* b = dynamic_cast<Behaviour*>(c.get());
+      auto* b = asBehaviour(c.get());
       if (b && !b->removed_ && b->started_) fn(*b);
     }
   };
@@ -504,9 +515,9 @@ void Game::frame(float dt) {
 
   // 5. Frame ticks, in creation order; behaviours created during the loop tick next frame.
   runPendingStarts();
-  const std::size_t count = behaviours_.size();
+  const std::size_t count = frameTicks_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = frameTicks_[i];
     if (!b->removed_ && b->started_ && b->object().activeInHierarchy()) b->onFrame();
   }
 
@@ -530,7 +541,7 @@ void Game::removeNow(GameObject* root) {
     for (const auto& c : o->components_) {
       c->removed_ = true;
       // A removed player falls silent: its voice would otherwise play on to the clip's end.
-      if (auto* player = dynamic_cast<AudioSource*>(c.get())) player->stop();
+      if (auto* player = GameObject::as<AudioSource>(*c)) player->stop();
     }
     o->inScene_ = false;
     --objectCount_;
@@ -558,8 +569,8 @@ void Game::removeNow(GameObject* root) {
 
 void Game::dropRemovedBehaviours() {
   auto gone = [](Behaviour* b) { return b->removed_; };
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), gone),
-                    behaviours_.end());
+  std::erase_if(stepTicks_, gone);
+  std::erase_if(frameTicks_, gone);
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
                       pendingStart_.end());
 }

@@ -191,6 +191,8 @@ class Game {
   void runDelayed(float dt);
   void endOfFrame();
   void removeNow(GameObject* o);
+  /// Puts a behaviour on the step and frame lists its type needs (in creation order).
+  void listTicks(Behaviour& b);
   /// Drops removed behaviours from the tick and start lists (after removals).
   void dropRemovedBehaviours();
   void enterScene(GameObject& o, bool runCreation);
@@ -229,7 +231,8 @@ class Game {
 
   std::vector<std::shared_ptr<GameObject>> roots_;
   ObjectIndex index_;
-  std::vector<Behaviour*> behaviours_;  // creation order
+  std::vector<Behaviour*> stepTicks_;   // behaviours with a physics step, creation order
+  std::vector<Behaviour*> frameTicks_;  // behaviours with a frame tick, creation order
   std::vector<Behaviour*> pendingStart_;
   std::vector<GameObject*> pendingRemoval_;
   std::vector<TriggerEvent> events_;  // copy of the step's events while delivering

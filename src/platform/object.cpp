@@ -186,11 +186,15 @@ std::string GameObject::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
+bool GameObject::isKind(const Component& c, const std::type_info& type,
+                        bool (*isA)(const Component&)) {
+  return c.type_ ? c.type_->is(type, c, isA) : isA(c);
+}
+
 Component* GameObject::findComponent(const std::type_info& type,
                                      bool (*isA)(const Component&)) const {
   for (const auto& c : components_) {
-    const bool match = c->type_ ? c->type_->is(type, *c, isA) : isA(*c);
-    if (match) return c.get();
+    if (isKind(*c, type, isA)) return c.get();
   }
   return nullptr;
 }

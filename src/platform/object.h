@@ -115,6 +115,15 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     return static_cast<T*>(findComponent(
         typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }));
   }
+  /// The component as a T (or derived from T), or null; as cheap as get<T>().
+  template <class T>
+  static T* as(Component& c) {
+    static_assert(std::is_base_of_v<Component, T>);
+    return isKind(c, typeid(T),
+                  [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; })
+               ? static_cast<T*>(&c)
+               : nullptr;
+  }
   /// Adds a registered component type; runs its creation step when the object is live.
   template <class T>
   T& add() {
@@ -129,6 +138,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   friend class PhysicsBridge;
   friend class SceneBuilder;
   Component* findComponent(const std::type_info& type, bool (*isA)(const Component&)) const;
+  static bool isKind(const Component& c, const std::type_info& type, bool (*isA)(const Component&));
   void markTransformChanged();
   /// Recomputes the cached activeInHierarchy() of this subtree (in the scene only).
   void refreshActiveInTree();

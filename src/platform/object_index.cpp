@@ -18,8 +18,9 @@ ObjectIndex::Remembered& ObjectIndex::rememberedFor(std::string_view name) const
 void ObjectIndex::remove(Index& index, const std::string& key, GameObject* o) {
   auto it = index.find(key);
   if (it == index.end()) return;
+  // An object is filed once under a key; the oldest leave first, so the search is short.
   auto& v = it->second;
-  v.erase(std::remove(v.begin(), v.end(), o), v.end());
+  if (auto at = std::find(v.begin(), v.end(), o); at != v.end()) v.erase(at);
   if (v.empty()) index.erase(it);
 }
 

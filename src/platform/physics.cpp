@@ -386,6 +386,13 @@ Vec2 PhysicsWorld::position(BodyId id) const {
   return body ? fromB2(body->main->GetPosition()) : Vec2{};
 }
 
+BodyState PhysicsWorld::state(BodyId id) const {
+  const Impl::Body* body = impl_->bodies.find(id);
+  if (!body) return {};
+  return {fromB2(body->main->GetPosition()), body->main->GetAngle() * kRadToDeg,
+          fromB2(body->main->GetLinearVelocity())};
+}
+
 float PhysicsWorld::angleDeg(BodyId id) const {
   const Impl::Body* body = impl_->bodies.find(id);
   return body ? body->main->GetAngle() * kRadToDeg : 0.0f;

@@ -53,6 +53,13 @@ struct TriggerEvent {
   bool enter = true;     ///< true: began overlapping; false: stopped
 };
 
+/// Where a body stands and how it moves, read in one go.
+struct BodyState {
+  Vec2 position;
+  float angleDeg = 0;
+  Vec2 velocity;
+};
+
 /// A ray hit.
 struct RayHit {
   std::uintptr_t user = 0;
@@ -84,6 +91,8 @@ class PhysicsWorld {
   ShapeId addShape(BodyId body, const ShapeDef& def);
 
   Vec2 position(BodyId body) const;
+  /// position(), angleDeg() and velocity() at once (zero values for an unknown id).
+  BodyState state(BodyId body) const;
   float angleDeg(BodyId body) const;
   /// Teleports a body (and wakes it).
   void setTransform(BodyId body, Vec2 position, float angleDeg);

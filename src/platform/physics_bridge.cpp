@@ -33,8 +33,8 @@ void PhysicsBridge::reset(Vec2 gravity, const std::vector<std::shared_ptr<GameOb
       o->body_ = kNoBody;
       o->bodiesBelow_ = 0;
       for (const auto& c : o->components_) {
-        if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) rb->body_ = kNoBody;
-        if (auto* col = dynamic_cast<Collider2D*>(c.get())) col->resetRuntime();
+        if (auto* rb = GameObject::as<Rigidbody2D>(*c)) rb->body_ = kNoBody;
+        if (auto* col = GameObject::as<Collider2D>(*c)) col->resetRuntime();
       }
       needBodies_.emplace_back(o);
     }
@@ -75,13 +75,13 @@ void PhysicsBridge::makeBodies(GameObject& o) {
   }
   BodyId staticBody = kNoBody;
   for (const auto& c : o.components_) {
-    auto* col = dynamic_cast<Collider2D*>(c.get());
+    auto* col = GameObject::as<Collider2D>(*c);
     if (!col || col->removed_) continue;
     if (col->ownBody_ != kNoBody) staticBody = col->ownBody_;
   }
   const Vec2 scale = o.lossyScale();
   for (const auto& c : o.components_) {
-    auto* col = dynamic_cast<Collider2D*>(c.get());
+    auto* col = GameObject::as<Collider2D>(*c);
     if (!col || col->removed_ || col->shape_ != kNoShape) continue;
     ShapeDef def;
     def.trigger = col->isTrigger_;
@@ -90,10 +90,10 @@ void PhysicsBridge::makeBodies(GameObject& o) {
     def.restitution = col->restitution_;
     def.density = col->density_;
     def.user = reinterpret_cast<std::uintptr_t>(col);
-    if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
+    if (auto* box = GameObject::as<BoxCollider2D>(*col)) {
       def.kind = ShapeDef::Kind::Box;
       def.size = {std::abs(box->size_.x * scale.x), std::abs(box->size_.y * scale.y)};
-    } else if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
+    } else if (auto* circle = GameObject::as<CircleCollider2D>(*col)) {
       def.kind = ShapeDef::Kind::Circle;
       def.radius = circle->radius_ * std::max(std::abs(scale.x), std::abs(scale.y));
     }
@@ -122,7 +122,7 @@ void PhysicsBridge::makeBodies(GameObject& o) {
 
 void PhysicsBridge::destroyBodies(GameObject& o) {
   for (const auto& c : o.components_) {
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->body_ != kNoBody) {
+    if (auto* rb = GameObject::as<Rigidbody2D>(*c); rb && rb->body_ != kNoBody) {
       world_->destroyBody(rb->body_);
       rb->body_ = kNoBody;
       countBody(o, -1, kNoBody);
@@ -132,7 +132,7 @@ void PhysicsBridge::destroyBodies(GameObject& o) {
       collectSubtree(o, tree);
       for (GameObject* t : tree) {
         for (const auto& tc : t->components_) {
-          if (auto* col = dynamic_cast<Collider2D*>(tc.get()); col && col->ownBody_ == kNoBody) {
+          if (auto* col = GameObject::as<Collider2D>(*tc); col && col->ownBody_ == kNoBody) {
             col->shape_ = kNoShape;
           }
         }
@@ -141,7 +141,7 @@ void PhysicsBridge::destroyBodies(GameObject& o) {
   }
   BodyId own = kNoBody;
   for (const auto& c : o.components_) {
-    if (auto* col = dynamic_cast<Collider2D*>(c.get())) {
+    if (auto* col = GameObject::as<Collider2D>(*c)) {
       if (col->ownBody_ != kNoBody) own = col->ownBody_;
       if (col->ownBody_ != kNoBody) col->shape_ = kNoShape;
       col->ownBody_ = kNoBody;
@@ -190,18 +190,17 @@ void PhysicsBridge::sync() {
 void PhysicsBridge::syncFromBodies() {
   for (Rigidbody2D* rb : bodies_) {
     if (rb->body_ == kNoBody) continue;
-    GameObject& o = rb->object();
-    const Vec2 p = world_->position(rb->body_);
-    const bool rotates = !rb->freezeRotation_;
-    o.setPositionFromBody(p, world_->angleDeg(rb->body_), rotates);
-    rb->velocity_ = world_->velocity(rb->body_);
+    const BodyState s = world_->state(rb->body_);
+    rb->object().setPositionFromBody(s.position, s.angleDeg, !rb->freezeRotation_);
+    rb->velocity_ = s.velocity;
   }
 }
 
 void PhysicsBridge::step(float dt) {
   for (Rigidbody2D* rb : bodies_) {
-    rb->previousPosition_ = world_->position(rb->body_);
-    rb->previousAngle_ = world_->angleDeg(rb->body_);
+    const BodyState s = world_->state(rb->body_);
+    rb->previousPosition_ = s.position;
+    rb->previousAngle_ = s.angleDeg;
     if (!rb->hasTargetAngle_) continue;
     const float turn = rb->targetAngle_ - rb->previousAngle_;
     if (std::abs(turn) < kMaxTurnPerStep) {

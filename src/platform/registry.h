@@ -20,6 +20,10 @@ struct ComponentType {
   std::shared_ptr<Component> (*create)() = nullptr;
   std::shared_ptr<Component> (*clone)(const Component&) = nullptr;
   bool isBehaviour = false;
+  /// Whether the type has a physics step / frame tick of its own (behaviours without one are
+  /// left out of the lists the frame walks).
+  bool stepsEachStep = false;
+  bool ticksEachFrame = false;
   std::size_t size = 0;  ///< sizeof the type
 
   /// Whether components of this type are a `type` (the type itself or a base of it); isA
@@ -43,6 +47,11 @@ class Registry {
       return std::static_pointer_cast<Component>(std::make_shared<T>(static_cast<const T&>(c)));
     };
     t.isBehaviour = std::is_base_of_v<Behaviour, T>;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+      // &T::onFrame names Behaviour's member unless T or a base between declares its own.
+      t.stepsEachStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Behaviour::*)()>;
+      t.ticksEachFrame = !std::is_same_v<decltype(&T::onFrame), void (Behaviour::*)()>;
+    }
     t.size = sizeof(T);
     addType(std::move(t));
   }

@@ -53,15 +53,21 @@ bool meets(const GameObject& o, const RemovalTest& test) {
   return (test.by == RemovalTest::Tag ? o.tag() : o.name()) == test.value;
 }
 
+bool meetsAny(const GameObject& o, std::span<const RemovalTest> tests) {
+  return std::any_of(tests.begin(), tests.end(), [&](const auto& t) { return meets(o, t); });
+}
+
 // One removal however many tests the object meets.
 void removeIfListed(Game& game, Collider2D& entering, std::span<const RemovalTest> tests) {
   GameObject& o = entering.object();
-  if (std::any_of(tests.begin(), tests.end(), [&](const auto& t) { return meets(o, t); })) {
-    game.destroy(&o);
-  }
+  if (meetsAny(o, tests)) game.destroy(&o);
 }
 
 }  // namespace
+
+bool removedByTileEndLine(const GameObject& o) {
+  return meetsAny(o, kTileEndRemovals);
+}
 
 // ---- follow step ----
 

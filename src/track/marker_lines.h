@@ -74,6 +74,9 @@ class EndBGSRPT final : public LineFollower {
 /// On the tile end line: removes what enters it when it is a track piece, floor piece,
 /// pickup or hazard (by tag or name). The removal takes effect at the end of the frame and
 /// takes the object's children with it.
+/// Whether the tile end line removes this object when one of its colliders enters the line.
+bool removedByTileEndLine(const GameObject& o);
+
 class DestroyObjects final : public Behaviour {
  public:
   void describe(Fields&) override {}

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -372,6 +373,66 @@ TEST(MixerAudio, KeepsOnlyAFewPiecesOfMusicInMemory) {
   const int again = start("song1");
   EXPECT_TRUE(audio->resident("song1"));
   EXPECT_TRUE(audio->playing(again));
+}
+
+// A piece of music is made as it plays; what the mixer outputs is the piece made whole, sample
+// for sample, from its first sample on (the tails of its last notes wrap round to its start and
+// its echo is already sounding there). Stopped, its stream is let go.
+TEST(MixerAudio, StreamedMusicIsHeardAsThePieceMadeWhole) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ClipLibrary lib = clipsFrom(R"({"clips": {"song": {"loop": true, "volume": 0.7, "bpm": 150,
+      "echo": {"delay": 0.12, "feedback": 0.4, "mix": 0.3}, "tracks": [
+        {"wave": "saw", "detune": 7, "envelope": {"release": 0.3},
+         "notes": [["C4+G4", 1], ["A3", 1], ["F3+C4", 2]]},
+        {"wave": "noise", "volume": 0.3, "notes": [{"repeat": 8, "notes": [["C8", 0.25],
+                                                                   ["r", 0.25]]}]}]}}})");
+  std::string error;
+  std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
+  if (!audio) GTEST_SKIP() << "no audio device: " << error;
+  std::vector<std::int16_t> whole;
+  for (float s : synthesise(*lib.find("song"), 44100)) whole.push_back(toInt16(s));
+  struct Heard {
+    std::vector<std::int16_t> samples = std::vector<std::int16_t>(3 * 44100);
+    std::atomic<std::size_t> count{0};
+  } heard;
+  Mix_SetPostMix(
+      [](void* user, Uint8* stream, int len) {
+        auto* h = static_cast<Heard*>(user);
+        const auto* s = reinterpret_cast<const Sint16*>(stream);
+        std::size_t at = h->count.load();
+        for (int i = 0; i < len / 2 && at < h->samples.size(); ++i) h->samples[at++] = s[i];
+        h->count.store(at);
+      },
+      &heard);
+  const int voice = audio->play("song", 1, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  while (heard.count.load() < heard.samples.size() && std::chrono::steady_clock::now() < deadline) {
+    audio->update(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Mix_SetPostMix(nullptr, nullptr);
+  EXPECT_EQ(audio->streams(), 1);
+  const auto first = std::find_if(heard.samples.begin(), heard.samples.end(),
+                                  [](std::int16_t s) { return s != 0; });
+  ASSERT_NE(first, heard.samples.end()) << "the music was not heard";
+  const auto start = static_cast<std::size_t>(first - heard.samples.begin());
+  const auto expectedStart = static_cast<std::size_t>(
+      std::find_if(whole.begin(), whole.end(), [](std::int16_t s) { return s != 0; }) -
+      whole.begin());
+  ASSERT_GE(start, expectedStart);
+  const std::size_t offset = start - expectedStart;
+  const std::size_t compared = std::min(heard.samples.size() - offset, 2 * whole.size());
+  ASSERT_GT(compared, 44100u);
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < compared; ++i) {
+    differ += heard.samples[offset + i] != whole[i % whole.size()];
+  }
+  EXPECT_EQ(differ, 0u) << "of " << compared;
+  audio->stop(voice);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the stop's fade
+  audio->update(0.01);
+  EXPECT_FALSE(audio->playing(voice));
+  EXPECT_EQ(audio->streams(), 0);
 }
 
 TEST(OpenAudio, HeadlessIsSilentWithoutTryingADevice) {

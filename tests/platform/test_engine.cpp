@@ -34,6 +34,31 @@ TEST_F(EngineTest, FrameRunsStartsStepsThenTicksInCreationOrder) {
   EXPECT_EQ(events, expected);
 }
 
+// A behaviour whose step and tick come from the class it derives from, and one with neither.
+class InheritedProbe : public Probe {};
+class Quiet : public Behaviour {
+ public:
+  void describe(Fields&) override {}
+};
+
+TEST_F(EngineTest, StepsAndTicksInheritedFromABaseRunInCreationOrderAmongTheRest) {
+  // The frame walks only behaviours with a step or tick of their own making: one inherited
+  // from a base class counts, and a behaviour without any changes nothing around it.
+  game.registry().add<InheritedProbe>("InheritedProbe");
+  game.registry().add<Quiet>("Quiet");
+  probe(game.createObject("A"), "A");
+  GameObject* b = game.createObject("B");
+  b->add<Quiet>();
+  auto& inherited = b->add<InheritedProbe>();
+  inherited.label = "B";
+  inherited.events = &events;
+  probe(game.createObject("C"), "C");
+  game.frame(1.0f / 60);
+  const std::vector<std::string> expected{"A:start", "B:start", "C:start", "A:step", "B:step",
+                                          "C:step",  "A:frame", "B:frame", "C:frame"};
+  EXPECT_EQ(events, expected);
+}
+
 TEST_F(EngineTest, CreationStepsOfATreeRunBeforeAnyOfItsStarts) {
   // A template-like tree: clone it, both probes are created inside the call.
   GameObject* t = game.createObject("T");

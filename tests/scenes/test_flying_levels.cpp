@@ -254,7 +254,7 @@ TEST_P(FlyingBlocks, SpansItsDistanceUnderACeilingAndOpensAtBothEnds) {
   EXPECT_EQ(&chainer->table(), &c.level->table()) << "with its level's table";
   EXPECT_EQ(block.tag(), "TileGround") << "the tile end line removes it with its pieces";
 
-  bool ceiling = false;
+  std::vector<std::pair<float, float>> ceiling;  // the ceiling pieces' spans
   for (const auto& child : block.children()) {
     const GameObject& piece = *child;
     const auto* col = piece.get<Collider2D>();
@@ -267,8 +267,8 @@ TEST_P(FlyingBlocks, SpansItsDistanceUnderACeilingAndOpensAtBothEnds) {
     EXPECT_GE(x0, -1e-3) << piece.name();
     EXPECT_LE(x1, length + 1e-3) << piece.name();
     if (piece.layer() == game_->layerIndex("Ceiling")) {
-      // Its underside meets the flyer's top at the ceiling, over the whole block.
-      ceiling = std::abs(x0) < 1e-3 && std::abs(x1 - length) < 1e-3;
+      // Its underside meets the flyer's top at the ceiling.
+      ceiling.emplace_back(x0, x1);
       EXPECT_NEAR(y0, FlightRules::kCeiling + 0.5f, 1e-3);
       continue;
     }
@@ -283,7 +283,14 @@ TEST_P(FlyingBlocks, SpansItsDistanceUnderACeilingAndOpensAtBothEnds) {
       EXPECT_LE(x1, length - 4 + 1e-3) << piece.name();
     }
   }
-  EXPECT_TRUE(ceiling) << c.name;
+  // The ceiling pieces cover the whole block, end to end, without a gap.
+  std::sort(ceiling.begin(), ceiling.end());
+  ASSERT_FALSE(ceiling.empty()) << c.name;
+  EXPECT_NEAR(ceiling.front().first, 0, 1e-3);
+  for (std::size_t i = 1; i < ceiling.size(); ++i) {
+    EXPECT_NEAR(ceiling[i].first, ceiling[i - 1].second, 1e-3) << c.name << " piece " << i;
+  }
+  EXPECT_NEAR(ceiling.back().second, length, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flying, FlyingBlocks, ::testing::ValuesIn(allBlocks()), blockName);

@@ -161,11 +161,9 @@ class FlyBlock:
         return self
 
     def template(self):
-        half = self.length / 2
         return obj(self.name, [0, self.root_y], tag="TileGround", layer="Ground",
-                   comps=[box([half, 1], [half / 2, self._y(-2)], trigger=True),
-                          {"type": self.chainer}],
-                   children=[ceiling(0, self.length, self.skin["ceiling"], self.root_y)]
+                   comps=[P.chain_trigger(self.length, self._y(-2)), {"type": self.chainer}],
+                   children=ceilings(self.length, self.skin["ceiling"], self.root_y)
                    + self.pieces)
 
 
@@ -214,6 +212,19 @@ def ceiling(x0, x1, sprite_name, root_y=0.0, name="Ceiling"):
                children=[obj("Face", [0, -CEILING_H / 2 + 0.2],
                              comps=[sprite(sprite_name, size=r([w, 0.5]), tiled=True,
                                            sortingOrder=ORDER["ceiling"])])])
+
+
+CEILING_PIECE = 10.0  # a block's ceiling comes in pieces this long
+
+
+def ceilings(length, sprite_name, root_y):
+    """A block's ceiling from 0 to its length, in pieces of CEILING_PIECE (the last one what is
+    left): the tile end line removes each piece on its own as it reaches it, so no piece
+    vanishes while its far end is still in view."""
+    starts = [x * CEILING_PIECE for x in range(int(-(-length // CEILING_PIECE)))]
+    return [ceiling(x0, min(x0 + CEILING_PIECE, length), sprite_name, root_y,
+                    name="Ceiling" if i == 0 else f"Ceiling_{i + 1}")
+            for i, x0 in enumerate(starts)]
 
 
 def hint(text):

@@ -20,6 +20,7 @@ error), so running a generator again after new sprites land fills them in.
 """
 
 import glob
+import math
 import json
 import os
 
@@ -136,7 +137,7 @@ def circle(radius, offset=None, trigger=False):
 ORDER = {
     "sky": -100, "sun": -95, "stars": -90, "far": -80, "near": -70, "mist": -60,
     "floor": -20, "spikes": -10, "track": 0, "pad": 1, "ceiling": 5, "showcase": 6,
-    "turret": 10, "socket": 19, "pickup": 20, "runner": 30, "vignette": 100,
+    "turret": 10, "pickup": 20, "runner": 30, "vignette": 100,
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -259,6 +260,23 @@ def portal_point(name, x, top=0.0):
     return obj(name, [x, top], tag="TileGround", comps=[{"type": "PortalThis"}])
 
 
+# How far before its end a block's trigger may start at the earliest. The tile end line runs
+# 36.45 behind the runner and removes a block (root and all) when it meets the root's trigger;
+# starting the trigger 25 before the block's end keeps that moment until the whole block is at
+# least 11.45 behind the runner, out of view even in a 21:9 window.
+KEEP_BEHIND = 25.0
+
+
+def chain_trigger(length, y):
+    """A block's trigger: the front marker leaving it at half the block's length creates the
+    successor; on long blocks it starts late enough that the block never vanishes in view."""
+    right = length / 2
+    left = length - KEEP_BEHIND
+    if left <= 0:
+        return box([right, 1], [right / 2, y], trigger=True)
+    return box(r([right - left, 1]), r([(left + right) / 2, y]), trigger=True)
+
+
 class Block:
     """A block template: its pieces, named one kind after another ("Ground_1", "Key_2"), and a
     root that carries the level's chainer and the chaining trigger."""
@@ -276,6 +294,11 @@ class Block:
         return f"{kind}_{self.counts[kind]}"
 
     def ground(self, x0, x1, top=0.0):
+        # Ground longer than the end line's margin is laid in two pieces (split on a whole unit,
+        # where the tiles meet), so that neither vanishes in view.
+        if x1 - x0 > KEEP_BEHIND:
+            mid = x0 + math.floor((x1 - x0) / 2)
+            return self.ground(x0, mid, top).ground(mid, x1, top)
         self.pieces.append(ground(self._n("Ground"), x0, x1, top, self.skin))
         return self
 
@@ -342,9 +365,8 @@ class Block:
         return self
 
     def template(self):
-        half = self.length / 2
         return obj(self.name, tag="TileGround", layer="Ground",
-                   comps=[box([half, 1], [half / 2, -3], trigger=True), {"type": self.chainer}],
+                   comps=[chain_trigger(self.length, -3), {"type": self.chainer}],
                    children=self.pieces)
 
 
@@ -382,9 +404,9 @@ def pickups():
     elem = {"type": "Element"}
     for n in range(1, 6):
         elem[f"element_{n}"] = {"template": f"Element_{n}"}
-    # The spawn point has no collider: after start it bears an element's name itself.
-    T.append(obj("ElementPoint", tag="Element",
-                 comps=[elem, sprite("element_socket", sortingOrder=ORDER["socket"])]))
+    # The spawn point has no collider: after start it bears an element's name itself. It draws
+    # nothing, so nothing is left where the element was taken.
+    T.append(obj("ElementPoint", tag="Element", comps=[elem]))
     return T
 
 

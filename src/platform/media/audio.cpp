@@ -4,6 +4,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace ms {
@@ -12,6 +13,10 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kMaxChannels = 64;
 constexpr int kStopFadeMs = 8;
+// What the feeder makes at a time, and how often it looks at the streams: the ring holds
+// 0.74 s, so a stream is never more than a few pieces short.
+constexpr std::size_t kFeedPiece = 2048;
+constexpr auto kFeedEvery = std::chrono::milliseconds(10);
 
 int mixVolume(float v) {
   return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -77,6 +82,52 @@ bool SilentAudio::looping(int voice) const {
   return v && v->loop;
 }
 
+// ---- SampleRing ----
+
+std::size_t SampleRing::space() const {
+  return kCapacity -
+         (written_.load(std::memory_order_relaxed) - read_.load(std::memory_order_acquire));
+}
+
+std::size_t SampleRing::write(const std::int16_t* samples, std::size_t count) {
+  const std::size_t w = written_.load(std::memory_order_relaxed);
+  const std::size_t n = std::min(count, space());
+  for (std::size_t i = 0; i < n; ++i) buffer_[(w + i) % kCapacity] = samples[i];
+  written_.store(w + n, std::memory_order_release);
+  return n;
+}
+
+void SampleRing::read(std::int16_t* out, std::size_t count) {
+  const std::size_t r = read_.load(std::memory_order_relaxed);
+  const std::size_t available = written_.load(std::memory_order_acquire) - r;
+  const bool waiting = !started_ || starved_.load(std::memory_order_relaxed);
+  if (waiting && available < std::max(kResume, count + kFade)) {
+    std::fill(out, out + count, std::int16_t{0});
+    return;
+  }
+  if (waiting) {
+    // The first start plays the piece from its first sample as it is; a resume fades in.
+    gain_ = started_ ? 0 : kFade;
+    started_ = true;
+    starved_.store(false, std::memory_order_relaxed);
+  }
+  // Short of a full read with kFade samples to spare: play what there is, the last of it
+  // fading out, and wait.
+  const bool behind = available < count + kFade;
+  const std::size_t n = behind ? std::min(available, count) : count;
+  const std::size_t fade = std::min(n, kFade);
+  for (std::size_t i = 0; i < n; ++i) {
+    float g = 1;
+    if (gain_ < kFade) g = static_cast<float>(gain_++) / kFade;
+    if (behind && i + fade >= n) g *= static_cast<float>(n - 1 - i) / static_cast<float>(fade);
+    const std::int16_t s = buffer_[(r + i) % kCapacity];
+    out[i] = g == 1 ? s : static_cast<std::int16_t>(std::lround(s * g));
+  }
+  std::fill(out + n, out + count, std::int16_t{0});
+  read_.store(r + n, std::memory_order_release);
+  if (behind) starved_.store(true, std::memory_order_relaxed);
+}
+
 // ---- MixerAudio ----
 
 std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::string& error) {
@@ -100,6 +151,9 @@ bool MixerAudio::openDevice(std::string& error) {
     return false;
   }
   deviceOpen_ = true;
+  silentSamples_.assign(1024, 0);
+  silence_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(silentSamples_.data()),
+                               static_cast<Uint32>(silentSamples_.size() * sizeof(std::int16_t)));
   const int channels = Mix_AllocateChannels(16);
   channelVoice_.assign(static_cast<std::size_t>(channels), -1);
   return true;
@@ -130,6 +184,7 @@ std::unique_ptr<MixerAudio> MixerAudio::start(const ClipLibrary& clips) {
     audio->queue_.push_back(i);
   }
   audio->worker_ = std::thread([raw = audio.get()] { raw->work(); });
+  audio->feeder_ = std::thread([raw = audio.get()] { raw->feed(); });
   return audio;
 }
 
@@ -143,34 +198,72 @@ void MixerAudio::work() {
     busy_ = true;
     const ClipDef& def = *clips_[static_cast<std::size_t>(index)].def;
     lock.unlock();
-    const std::vector<float> mono = synthesise(def, kRate, &quit_);
-    if (quit_) return;
-    std::vector<std::int16_t> samples(mono.size());
-    for (std::size_t i = 0; i < mono.size(); ++i) {
-      samples[i] =
-          static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767.0f));
+    // Music is only prepared (it is made as it plays); a one-shot is made whole, as it may
+    // sound many times at once.
+    std::unique_ptr<ClipStream> prepared;
+    std::vector<std::int16_t> samples;
+    if (def.loop) {
+      prepared = std::make_unique<ClipStream>(def, kRate, &quit_);
+    } else {
+      const std::vector<float> mono = synthesise(def, kRate, &quit_);
+      samples.resize(mono.size());
+      std::transform(mono.begin(), mono.end(), samples.begin(), toInt16);
     }
+    if (quit_) return;
     lock.lock();
     Clip& c = clips_[static_cast<std::size_t>(index)];
     c.samples = std::move(samples);
+    c.prepared = std::move(prepared);
     c.state = State::Ready;
     busy_ = false;
     changed_.notify_all();
   }
 }
 
+void MixerAudio::feed() {
+  std::vector<float> piece(kFeedPiece);
+  std::vector<std::int16_t> pcm(kFeedPiece);
+  std::vector<std::shared_ptr<Stream>> streams;
+  std::unique_lock<std::mutex> lock(feedMutex_);
+  while (!quit_) {
+    streams.assign(feeding_.begin(), feeding_.end());
+    lock.unlock();
+    for (const std::shared_ptr<Stream>& s : streams) {
+      while (!s->ended && s->ring.space() >= kFeedPiece && !quit_) {
+        std::size_t n = kFeedPiece;
+        if (!s->loop) n = std::min(n, s->synth.length() - s->made);
+        n = s->synth.render(piece.data(), n);
+        std::transform(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n), pcm.begin(),
+                       toInt16);
+        s->ring.write(pcm.data(), n);
+        s->made += n;
+        if (n == 0 || (!s->loop && s->made >= s->synth.length())) s->ended = true;
+      }
+    }
+    streams.clear();  // a stream let go of meanwhile is freed here, outside the lock
+    lock.lock();
+    fed_.wait_for(lock, kFeedEvery, [this] { return quit_ || feedNow_; });
+    feedNow_ = false;
+  }
+}
+
 MixerAudio::~MixerAudio() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> feedLock(feedMutex_);
     quit_ = true;
   }
   changed_.notify_all();
+  fed_.notify_all();
   if (worker_.joinable()) worker_.join();
+  if (feeder_.joinable()) feeder_.join();
   if (!deviceOpen_) return;
+  // Halting lets go of every stream (their effects end) before they are freed.
   Mix_HaltChannel(-1);
   for (Clip& c : clips_) {
     if (c.chunk) Mix_FreeChunk(c.chunk);
   }
+  if (silence_) Mix_FreeChunk(silence_);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -213,6 +306,11 @@ bool MixerAudio::resident(const std::string& clip) const {
   return false;
 }
 
+int MixerAudio::streams() const {
+  std::lock_guard<std::mutex> lock(feedMutex_);
+  return static_cast<int>(feeding_.size());
+}
+
 bool MixerAudio::clipInUse(int index) const {
   for (std::size_t ch = 0; ch < channelVoice_.size(); ++ch) {
     const int voice = channelVoice_[ch];
@@ -226,9 +324,12 @@ bool MixerAudio::clipInUse(int index) const {
 }
 
 void MixerAudio::makeRoomForMusic(int keep) {
+  std::lock_guard<std::mutex> lock(mutex_);
   std::vector<int> music;
   for (std::size_t i = 0; i < clips_.size(); ++i) {
-    if (clips_[i].def->loop && clips_[i].chunk) music.push_back(static_cast<int>(i));
+    if (clips_[i].def->loop && clips_[i].state == State::Ready) {
+      music.push_back(static_cast<int>(i));
+    }
   }
   if (static_cast<int>(music.size()) <= kResidentMusic) return;
   // The least recently started go first.
@@ -241,14 +342,7 @@ void MixerAudio::makeRoomForMusic(int keep) {
     if (excess <= 0) break;
     if (index == keep || clipInUse(index)) continue;
     Clip& c = clips_[static_cast<std::size_t>(index)];
-    // Channels that finished may still name the chunk: halted channels let go of it.
-    for (std::size_t ch = 0; ch < channelVoice_.size(); ++ch) {
-      if (Mix_GetChunk(static_cast<int>(ch)) == c.chunk) Mix_HaltChannel(static_cast<int>(ch));
-    }
-    Mix_FreeChunk(c.chunk);
-    c.chunk = nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::int16_t>().swap(c.samples);
+    c.prepared.reset();
     c.state = State::Idle;
     --excess;
   }
@@ -261,24 +355,77 @@ int MixerAudio::channelOf(int voice) const {
   return channelVoice_[static_cast<std::size_t>(ch)] == voice ? ch : -1;
 }
 
-bool MixerAudio::startOnChannel(int voice) {
+void MixerAudio::streamEffect(int /*channel*/, void* stream, int len, void* user) {
+  static_cast<Stream*>(user)->ring.read(static_cast<std::int16_t*>(stream),
+                                        static_cast<std::size_t>(len) / sizeof(std::int16_t));
+}
+
+void MixerAudio::streamDone(int /*channel*/, void* user) {
+  static_cast<Stream*>(user)->detached = true;
+}
+
+bool MixerAudio::startStream(int voice) {
   Voice& v = voices_[static_cast<std::size_t>(voice)];
-  Clip& c = clips_[static_cast<std::size_t>(v.clip)];
-  c.lastStarted = ++starts_;
-  if (!c.chunk) {
-    // The samples no longer change once ready; the chunk points into them.
-    c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
-                                static_cast<Uint32>(c.samples.size() * sizeof(std::int16_t)));
-    if (!c.chunk) return false;
-  }
-  int ch = Mix_PlayChannel(-1, c.chunk, v.loop ? -1 : 0);
+  const Clip& c = clips_[static_cast<std::size_t>(v.clip)];
+  if (!c.prepared || !silence_) return false;
+  // A free channel of our choosing: the effect goes on before the channel plays, so the
+  // mixer never plays it without its stream.
+  auto freeChannel = [&] {
+    for (std::size_t ch = 0; ch < channelVoice_.size(); ++ch) {
+      if (!Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
+    }
+    return -1;
+  };
+  int ch = freeChannel();
   if (ch < 0 && static_cast<int>(channelVoice_.size()) < kMaxChannels) {
     const int more =
         Mix_AllocateChannels(std::min(kMaxChannels, static_cast<int>(channelVoice_.size()) * 2));
     channelVoice_.resize(static_cast<std::size_t>(more), -1);
-    ch = Mix_PlayChannel(-1, c.chunk, v.loop ? -1 : 0);
+    ch = freeChannel();
   }
   if (ch < 0) return false;
+  auto stream = std::make_shared<Stream>(*c.prepared, v.loop);
+  if (Mix_RegisterEffect(ch, streamEffect, streamDone, stream.get()) == 0) return false;
+  if (Mix_PlayChannel(ch, silence_, -1) < 0) {
+    Mix_UnregisterEffect(ch, streamEffect);
+    return false;
+  }
+  v.stream = stream;
+  streamVoices_.push_back(voice);
+  {
+    std::lock_guard<std::mutex> lock(feedMutex_);
+    feeding_.push_back(std::move(stream));
+    feedNow_ = true;
+  }
+  fed_.notify_all();
+  v.channel = ch;
+  return true;
+}
+
+bool MixerAudio::startOnChannel(int voice) {
+  Voice& v = voices_[static_cast<std::size_t>(voice)];
+  Clip& c = clips_[static_cast<std::size_t>(v.clip)];
+  c.lastStarted = ++starts_;
+  int ch = -1;
+  if (c.def->loop) {
+    if (!startStream(voice)) return false;
+    ch = v.channel;
+  } else {
+    if (!c.chunk) {
+      // The samples no longer change once ready; the chunk points into them.
+      c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
+                                  static_cast<Uint32>(c.samples.size() * sizeof(std::int16_t)));
+      if (!c.chunk) return false;
+    }
+    ch = Mix_PlayChannel(-1, c.chunk, v.loop ? -1 : 0);
+    if (ch < 0 && static_cast<int>(channelVoice_.size()) < kMaxChannels) {
+      const int more =
+          Mix_AllocateChannels(std::min(kMaxChannels, static_cast<int>(channelVoice_.size()) * 2));
+      channelVoice_.resize(static_cast<std::size_t>(more), -1);
+      ch = Mix_PlayChannel(-1, c.chunk, v.loop ? -1 : 0);
+    }
+    if (ch < 0) return false;
+  }
   Mix_Volume(ch, mixVolume(v.volume));
   if (suspended_) Mix_Pause(ch);
   v.channel = ch;
@@ -352,9 +499,34 @@ void MixerAudio::suspend(bool suspended) {
   }
 }
 
+void MixerAudio::releaseStreams() {
+  for (auto it = streamVoices_.begin(); it != streamVoices_.end();) {
+    Voice& v = voices_[static_cast<std::size_t>(*it)];
+    // A piece played once ends when all of it has been heard.
+    const int ch = channelOf(*it);
+    if (ch >= 0 && v.stream->ended && v.stream->ring.starved()) {
+      Mix_HaltChannel(ch);
+      channelVoice_[static_cast<std::size_t>(ch)] = -1;
+      v.channel = -1;
+    }
+    if (!v.stream->detached) {
+      ++it;
+      continue;
+    }
+    {
+      std::lock_guard<std::mutex> lock(feedMutex_);
+      std::erase(feeding_, v.stream);
+    }
+    v.stream.reset();
+    it = streamVoices_.erase(it);
+  }
+}
+
 void MixerAudio::update(double /*seconds*/) {
+  if (!deviceOpen_) return;
+  releaseStreams();
   // Channels that finished keep their voice until reused; playing() asks the mixer.
-  if (!anyWaiting_ || !deviceOpen_) return;
+  if (!anyWaiting_) return;
   anyWaiting_ = false;
   for (std::size_t i = 0; i < voices_.size(); ++i) {
     Voice& v = voices_[i];

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/game.h"
-#include "platform/media/clips.h"
+#include "platform/media/synthesis.h"
 
 struct Mix_Chunk;
 
@@ -52,20 +52,57 @@ class SilentAudio : public AudioBackend {
   bool suspended_ = false;
 };
 
-/// SDL2_mixer output. Create it with open(). Clips are synthesised on a thread of their own,
-/// so opening costs no synthesis: the one-shots at once (shortest first, a few milliseconds in
-/// all), then the music marked "preload", any other piece of music when it is first played. A voice
-/// asked for before its clip is ready counts as playing and starts on a later update() once the
-/// samples are there. At most kResidentMusic pieces of music stay in memory; one that no voice
-/// plays makes room for the next and is made again when it is wanted again.
+/// The samples between the sound thread that makes a piece of music and the mixer's callback
+/// that plays it: one writer, one reader, no lock, so the callback never waits. When the writer
+/// falls behind, the reader fades out over the samples it holds back and plays silence, then
+/// fades in again where it stopped once enough has come: a late piece pauses the music without
+/// a click, and nothing of it is skipped.
+class SampleRing {
+ public:
+  static constexpr std::size_t kCapacity = 32768;  // 0.74 s at 44.1 kHz
+  static constexpr std::size_t kFade = 256;        // samples of a fade out or in (6 ms)
+  static constexpr std::size_t kResume = 4096;     // samples wanted before playing again
+
+  /// Free room for the writer.
+  std::size_t space() const;
+  /// Appends up to `count` samples (what room allows); returns how many (writer only).
+  std::size_t write(const std::int16_t* samples, std::size_t count);
+  /// Fills `out` with the next `count` samples, faded where the writer fell behind (reader
+  /// only). Before the first fill nothing plays: the piece starts at its first sample.
+  void read(std::int16_t* out, std::size_t count);
+  /// Samples the reader has taken.
+  std::size_t taken() const { return read_.load(std::memory_order_acquire); }
+  /// True while the reader waits for the writer (after a fade out).
+  bool starved() const { return starved_.load(std::memory_order_relaxed); }
+
+ private:
+  std::int16_t buffer_[kCapacity] = {};
+  std::atomic<std::size_t> written_{0};
+  std::atomic<std::size_t> read_{0};
+  // Reader only.
+  std::size_t gain_ = kFade;  // of kFade
+  bool started_ = false;
+  std::atomic<bool> starved_{false};
+};
+
+/// SDL2_mixer output. Create it with open(). Clips are made on a thread of their own, so
+/// opening costs no synthesis: the one-shots at once (shortest first, a few milliseconds in
+/// all) and kept whole, then the music marked "preload" is prepared. Music is made while it
+/// plays: each playing voice of music has its own stream that a second thread keeps a fraction
+/// of a second ahead of the mixer (a channel plays silence, and an effect on it puts the
+/// stream's samples in its place, so volume, fades and pauses are the channel's). Preparing
+/// a piece (its echo's state at its start, its noise) takes about one making of it and little
+/// memory; at most kResidentMusic prepared pieces stay, one that no voice plays makes room for
+/// the next and is prepared again when it is wanted again. A voice asked for before its clip is
+/// ready counts as playing and starts on a later update() once it is.
 class MixerAudio : public AudioBackend {
  public:
   static constexpr int kResidentMusic = 4;
 
-  /// Opens the audio device (44.1 kHz mono) and starts the sound thread on the library (which
+  /// Opens the audio device (44.1 kHz mono) and starts the sound threads on the library (which
   /// must outlive this backend). Returns null with error set when no device opens.
   static std::unique_ptr<MixerAudio> open(const ClipLibrary& clips, std::string& error);
-  /// Starts the sound thread without a device: the clips are made as open() makes them, and
+  /// Starts the sound threads without a device: the clips are made as open() makes them, and
   /// voices wait (counting as playing) until openDevice() succeeds.
   static std::unique_ptr<MixerAudio> start(const ClipLibrary& clips);
   /// Opens the audio device; true once it is open, else false with error set.
@@ -79,15 +116,17 @@ class MixerAudio : public AudioBackend {
   void setVolume(int voice, float volume) override;
   bool playing(int voice) const override;
   void suspend(bool suspended) override;
-  /// Starts the voices whose clips have become ready.
+  /// Starts the voices whose clips have become ready, lets go of finished music streams.
   void update(double seconds) override;
 
   /// Asks for every clip, music included (tools and benchmarks).
   void prepareAll();
   /// Blocks until the sound thread has nothing left to make.
   void waitUntilIdle();
-  /// True when the clip's samples are in memory.
+  /// True when the clip is ready to play: a one-shot's samples, a piece of music prepared.
   bool resident(const std::string& clip) const;
+  /// Music streams alive (playing, or fading out).
+  int streams() const;
 
  private:
   MixerAudio() = default;
@@ -95,10 +134,21 @@ class MixerAudio : public AudioBackend {
   struct Clip {
     std::string name;
     const ClipDef* def = nullptr;
-    std::vector<std::int16_t> samples;  // mono; written by the worker while Queued
-    State state = State::Idle;          // guarded by mutex_
-    Mix_Chunk* chunk = nullptr;         // game thread only, made once Ready
-    std::uint64_t lastStarted = 0;      // game thread only
+    std::vector<std::int16_t> samples;     // a one-shot, mono; written by the worker while Queued
+    std::unique_ptr<ClipStream> prepared;  // music at its start; written while Queued
+    State state = State::Idle;             // guarded by mutex_
+    Mix_Chunk* chunk = nullptr;            // game thread only, made once Ready
+    std::uint64_t lastStarted = 0;         // game thread only
+  };
+  /// A playing voice of music: made by the feeder thread, read by the mixer's callback.
+  struct Stream {
+    Stream(const ClipStream& prepared, bool loop) : synth(prepared), loop(loop) {}
+    ClipStream synth;  // feeder only
+    bool loop;
+    std::size_t made = 0;               // feeder only
+    std::atomic<bool> ended{false};     // a piece played once has been made to its end
+    std::atomic<bool> detached{false};  // the channel let go of it
+    SampleRing ring;
   };
   struct Voice {
     int clip = -1;
@@ -106,29 +156,45 @@ class MixerAudio : public AudioBackend {
     bool waiting = false;  // started before its clip was ready
     float volume = 1;
     bool loop = false;
+    std::shared_ptr<Stream> stream;  // music
   };
   void work();
+  void feed();
   /// Puts the clip at the front of the queue unless it is ready; true when ready (mutex_ held).
   bool wantLocked(int index);
   int channelOf(int voice) const;
   bool startOnChannel(int voice);
-  /// Frees pieces of music that no voice plays while more than kResidentMusic are in memory.
+  bool startStream(int voice);
+  /// Lets go of the streams whose channels have let go of them.
+  void releaseStreams();
+  /// Frees pieces of music that no voice plays while more than kResidentMusic are prepared.
   void makeRoomForMusic(int keep);
   bool clipInUse(int index) const;
+  static void streamEffect(int channel, void* stream, int len, void* user);
+  static void streamDone(int channel, void* user);
   std::vector<Clip> clips_;
   std::vector<int> channelVoice_;  // the voice each channel plays, -1 for none
   std::vector<Voice> voices_;      // by voice id
+  std::vector<int> streamVoices_;  // the voices that hold a music stream
   bool deviceOpen_ = false;
   bool suspended_ = false;
   bool anyWaiting_ = false;
   std::uint64_t starts_ = 0;
+  Mix_Chunk* silence_ = nullptr;  // what a music channel plays under its stream
+  std::vector<std::int16_t> silentSamples_;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<int> queue_;          // clips to synthesise, next first
+  std::deque<int> queue_;          // clips to make, next first
   bool busy_ = false;              // the worker is making a clip
   std::atomic<bool> quit_{false};  // also stops a clip half made
   std::thread worker_;
+
+  mutable std::mutex feedMutex_;
+  std::condition_variable fed_;
+  std::vector<std::shared_ptr<Stream>> feeding_;  // guarded by feedMutex_
+  bool feedNow_ = false;                          // guarded by feedMutex_
+  std::thread feeder_;
 };
 
 /// The backend a windowed game uses: MixerAudio, or SilentAudio with one log line when no

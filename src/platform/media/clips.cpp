@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <numbers>
 #include <sstream>
 
 namespace ms {
@@ -16,10 +15,6 @@ namespace ms {
 using nlohmann::json;
 
 namespace {
-
-constexpr double kTau = 2 * std::numbers::pi;
-// Where the output limiter starts to bend.
-constexpr double kKnee = 0.8;
 
 std::string fail(const std::string& file, const std::string& path, const std::string& message) {
   return file + ": " + path + ": " + message;
@@ -51,170 +46,6 @@ bool parsePitch(std::string_view text, NoteDef& note) {
     start = plus + 1;
   }
   return !note.from.empty();
-}
-
-// Naive waves alias badly on high notes; this smooths each jump over one sample (polyBLEP).
-double blep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return t * t + t + t + 1.0;
-  }
-  return 0.0;
-}
-
-double envelope(const VoiceDef& v, double t, double length) {
-  // Attack and decay while the note is held, then release from the level it reached.
-  auto held = [&](double s) {
-    if (s < v.attack) return v.attack > 0 ? s / v.attack : 1.0;
-    s -= v.attack;
-    if (s < v.decay) return 1.0 - (1.0 - v.sustain) * (v.decay > 0 ? s / v.decay : 1.0);
-    return static_cast<double>(v.sustain);
-  };
-  if (t < length) return held(t);
-  const double r = t - length;
-  if (r >= v.release || v.release <= 0) return 0.0;
-  return held(length) * (1.0 - r / v.release);
-}
-
-// One oscillator's sample at `phase` (0..1) advancing by `step` per sample.
-double oscillator(VoiceDef::Wave wave, double phase, double step, double duty) {
-  switch (wave) {
-    case VoiceDef::Wave::Sine:
-      return std::sin(kTau * phase);
-    case VoiceDef::Wave::Triangle:
-      return 4.0 * std::abs(phase - 0.5) - 1.0;
-    case VoiceDef::Wave::Saw:
-      return 2.0 * phase - 1.0 - blep(phase, step);
-    case VoiceDef::Wave::Square: {
-      double s = phase < duty ? 1.0 : -1.0;
-      s += blep(phase, step);
-      s -= blep(std::fmod(phase + 1.0 - duty, 1.0), step);
-      return s;
-    }
-    case VoiceDef::Wave::Noise:
-      break;
-  }
-  return 0.0;
-}
-
-// A two-pole low-pass state-variable filter in its trapezoidal form, stable at any cutoff.
-// The coefficients follow a falling cutoff every few samples (the tangent is not cheap).
-struct LowPass {
-  double ic1 = 0, ic2 = 0;
-  double a1 = 0, a2 = 0, a3 = 0;
-  int untilUpdate = 0;
-  double process(double in, double cutoffHz, double damping, double rate) {
-    if (untilUpdate-- <= 0) {
-      untilUpdate = 15;
-      const double g = std::tan(std::numbers::pi * std::min(cutoffHz, 0.45 * rate) / rate);
-      a1 = 1.0 / (1.0 + g * (g + damping));
-      a2 = g * a1;
-      a3 = g * a2;
-    }
-    const double v3 = in - ic2;
-    const double v1 = a1 * ic1 + a2 * v3;
-    const double v2 = ic2 + a2 * ic1 + a3 * v3;
-    ic1 = 2 * v1 - ic1;
-    ic2 = 2 * v2 - ic2;
-    return v2;
-  }
-};
-
-void renderVoice(const VoiceDef& v, int rate, std::vector<float>& out, bool wrap,
-                 std::uint32_t& noiseState, const std::atomic<bool>* cancel) {
-  const double dt = 1.0 / rate;
-  double start = 0;
-  const std::size_t total = out.size();
-  const double detune = std::pow(2.0, v.detuneCents / 1200.0);
-  const bool unison = v.detuneCents > 0 && v.wave != VoiceDef::Wave::Noise;
-  const double oscGain = unison ? 0.5 : 1.0;
-  const double damping = 2.0 * (1.0 - std::clamp(static_cast<double>(v.resonance), 0.0, 0.9));
-  const double sweepFall = v.sweepTime > 0 ? std::exp(-dt / v.sweepTime) : 0.0;
-  for (const NoteDef& note : v.notes) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return;
-    const double length = note.length;
-    if (!note.from.empty()) {
-      const std::size_t first = static_cast<std::size_t>(std::llround(start * rate));
-      const std::size_t count = static_cast<std::size_t>(std::ceil((length + v.release) * rate));
-      for (std::size_t k = 0; k < note.from.size(); ++k) {
-        double phase = 0;
-        double phase2 = 0.25;  // the second oscillator starts out of step with the first
-        double noiseValue = 0;
-        LowPass filter;
-        double sweep = v.sweep;
-        const double f0 = note.from[k];
-        const double f1 = note.to[k];
-        const bool slide = f0 != f1;
-        for (std::size_t i = 0; i < count; ++i) {
-          const double t = static_cast<double>(i) * dt;
-          const double env = envelope(v, t, length);
-          if (env <= 0 && t > length) break;
-          double f = f0;
-          if (slide) f = f0 * std::pow(f1 / f0, length > 0 ? std::min(1.0, t / length) : 1.0);
-          if (v.vibratoRate > 0) {
-            f *= std::pow(2.0, v.vibratoDepth / 12.0 * std::sin(kTau * v.vibratoRate * t));
-          }
-          const double step = std::min(0.5, f * dt);
-          double s = 0;
-          const double next = phase + step;
-          if (v.wave == VoiceDef::Wave::Noise) {
-            // A new random level every period of the pitch: higher pitches sound brighter.
-            if (next >= 1.0 || i == 0) {
-              noiseState = noiseState * 1664525u + 1013904223u;
-              noiseValue =
-                  static_cast<double>(noiseState >> 8) / static_cast<double>(1u << 24) * 2 - 1;
-            }
-            s = noiseValue;
-          } else {
-            s = oscillator(v.wave, phase, step, v.duty);
-            if (unison) {
-              const double step2 = std::min(0.5, step * detune);
-              s += oscillator(v.wave, phase2, step2, v.duty);
-              const double next2 = phase2 + step2;
-              phase2 = next2 - std::floor(next2);
-            }
-            s *= oscGain;
-          }
-          phase = next - std::floor(next);
-          if (v.cutoff > 0) {
-            s = filter.process(s, v.cutoff + sweep, damping, rate);
-            sweep *= sweepFall;
-          }
-          std::size_t at = first + i;
-          if (at >= total) {
-            if (!wrap || total == 0) break;
-            at %= total;
-          }
-          out[at] += static_cast<float>(s * env * note.velocity * v.volume);
-        }
-      }
-    }
-    start += length;
-  }
-}
-
-// A feedback echo over the whole mix. A loop runs it twice round so that the echoes of its
-// end sound again at its start.
-void addEcho(const ClipDef& clip, int rate, std::vector<float>& mix) {
-  const std::size_t delay = static_cast<std::size_t>(std::llround(clip.echoDelay * rate));
-  if (delay == 0 || mix.empty()) return;
-  std::vector<double> line(delay, 0.0);
-  std::size_t at = 0;
-  // Each sample is read (dry) before it is written (wet), and the line keeps the dry samples it
-  // needs: no copy of the whole mix.
-  for (int pass = clip.loop ? 0 : 1; pass < 2; ++pass) {
-    for (std::size_t i = 0; i < mix.size(); ++i) {
-      const double dry = mix[i];
-      const double echoed = line[at];
-      line[at] = dry + echoed * clip.echoFeedback;
-      at = (at + 1) % delay;
-      if (pass == 1) mix[i] = static_cast<float>(dry + echoed * clip.echoMix);
-    }
-  }
 }
 
 }  // namespace
@@ -261,29 +92,6 @@ bool noteFrequency(std::string_view name, float& hz) {
   const int midi = 12 * (octave + 1) + semitone;
   hz = static_cast<float>(440.0 * std::pow(2.0, (midi - 69) / 12.0));
   return true;
-}
-
-std::vector<float> synthesise(const ClipDef& clip, int rate, const std::atomic<bool>* cancel) {
-  const std::size_t total = static_cast<std::size_t>(std::llround(clip.duration() * rate));
-  // One buffer of floats from the first voice to the finished clip: a minute of music is
-  // 10 MB, and the clips are made while the game plays.
-  std::vector<float> mix(total, 0.0f);
-  std::uint32_t noiseState = 0x1234567u;
-  auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
-  for (const VoiceDef& v : clip.voices) renderVoice(v, rate, mix, clip.loop, noiseState, cancel);
-  // The echo and the knee run over the whole clip: a clip cancelled by now is not finished.
-  if (cancelled()) return {};
-  if (clip.echoDelay > 0) addEcho(clip, rate, mix);
-  if (cancelled()) return {};
-  for (float& sample : mix) {
-    // A soft knee keeps loud chords from clipping harshly: straight up to kKnee, then a curve
-    // that meets the straight part smoothly and never reaches 1.
-    const double x = static_cast<double>(sample) * clip.volume;
-    const double a = std::abs(x);
-    const double y = a <= kKnee ? a : kKnee + (1 - kKnee) * std::tanh((a - kKnee) / (1 - kKnee));
-    sample = static_cast<float>(std::copysign(y, x));
-  }
-  return mix;
 }
 
 // ---- loading ----

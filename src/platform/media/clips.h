@@ -1,5 +1,6 @@
 #pragma once
-// The clip library: sound clips synthesised at start-up from note lists in scenes/clips/*.json.
+// The clip library: sound clips synthesised from note lists in scenes/clips/*.json
+// (synthesis.h makes their samples).
 //
 // A file:
 //   { "clips": { NAME: CLIP, ... } }            names are unique across all files
@@ -10,8 +11,8 @@
 //   "volume" (0..1, default 0.5) scales the whole clip. "loop": true marks music that is
 //   played looping: the tail of the last notes wraps round to the start so the seam is clean.
 //   A clip-level "bpm" is the default of its tracks.
-//   "preload": true makes a piece of music as soon as the mixer opens (the menu's theme, wanted
-//   a few seconds after launch) instead of when it is first played.
+//   "preload": true prepares a piece of music as soon as the mixer opens (the menu's theme,
+//   wanted a few seconds after launch) instead of when it is first played.
 //   "echo": {"delay": s, "feedback": 0..0.9, "mix": 0..1} adds a feedback echo to the whole
 //   clip (on a loop the echo's tail wraps round too).
 //
@@ -40,7 +41,6 @@
 // The length of a clip is the sum of its longest voice's note lengths, plus the last
 // release unless it loops.
 
-#include <atomic>
 #include <map>
 #include <string>
 #include <string_view>
@@ -106,11 +106,5 @@ class ClipLibrary {
 
 /// The frequency of a pitch name ("A4" is 440 Hz); false when it is not one.
 bool noteFrequency(std::string_view name, float& hz);
-
-/// The clip's samples, mono, in -1..1, at `rate` samples per second; exactly
-/// round(duration * rate) samples long. When `cancel` turns true the work stops early and the
-/// samples are incomplete (a player closing down).
-std::vector<float> synthesise(const ClipDef& clip, int rate = 44100,
-                              const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace ms
