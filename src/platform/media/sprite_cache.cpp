@@ -217,8 +217,9 @@ void SpriteCache::paintGathered() {
   gathered_.clear();
   if (todo.empty()) return;
   // Threads paint them, the largest first so that they finish together, while this thread
-  // makes the textures of those done (SDL wants them made here). The rasters being painted at
-  // once stay within a budget; one larger than the budget is painted alone.
+  // makes the textures of those done (SDL wants them made here). The paintings under way or
+  // waiting for their texture stay within a budget of raster bytes; one larger than the budget
+  // is painted alone.
   std::stable_sort(todo.begin(), todo.end(),
                    [&](const Plan& a, const Plan& b) { return rasterBytes(a) > rasterBytes(b); });
   std::mutex mutex;
@@ -235,12 +236,10 @@ void SpriteCache::paintGathered() {
       });
       if (next >= todo.size()) return;
       const std::size_t i = next++;
-      const std::size_t bytes = rasterBytes(todo[i]);
-      painting += bytes;
+      painting += rasterBytes(todo[i]);
       lock.unlock();
       Painted painted = paint(todo[i]);
       lock.lock();
-      painting -= bytes;
       done.emplace_back(i, std::move(painted));
       changed.notify_all();
     }
@@ -257,9 +256,14 @@ void SpriteCache::paintGathered() {
     done.pop_front();
     lock.unlock();
     const Plan& p = todo[finished.first];
-    if (lookup(p)) continue;
-    store(p, finished.second).lastUsed = frame_;
-    ++paintedAhead_;
+    if (!lookup(p)) {
+      store(p, finished.second).lastUsed = frame_;
+      ++paintedAhead_;
+    }
+    std::vector<std::uint32_t>().swap(finished.second.argb);
+    lock.lock();
+    painting -= rasterBytes(p);
+    changed.notify_all();
   }
 }
 
