@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <thread>
 
 #include "platform/media/audio.h"
@@ -421,6 +422,56 @@ TEST(MixerAudio, StreamedMusicIsHeardAsThePieceMadeWhole) {
   audio->update(0.01);
   EXPECT_FALSE(audio->playing(voice));
   EXPECT_EQ(audio->streams(), 0);
+}
+
+// A voice stopped mid-wave fades out over a few milliseconds: the mix never jumps by more than
+// the tone's own steps (a cut at full level would jump by some 20000).
+TEST(MixerAudio, AStoppedVoiceFadesOutWithoutAClick) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ClipLibrary lib = clipsFrom(R"({"clips": {"tone": {"wave": "sine", "volume": 0.8,
+                                  "notes": [["A4", 3]]}}})");
+  std::string error;
+  std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
+  if (!audio) GTEST_SKIP() << "no audio device: " << error;
+  struct Heard {
+    std::vector<std::int16_t> samples = std::vector<std::int16_t>(2 * 44100);
+    std::atomic<std::size_t> count{0};
+  } heard;
+  ChannelMixer::listen(
+      [](void* user, const std::int16_t* s, std::size_t count) {
+        auto* h = static_cast<Heard*>(user);
+        std::size_t at = h->count.load();
+        for (std::size_t i = 0; i < count && at < h->samples.size(); ++i) h->samples[at++] = s[i];
+        h->count.store(at);
+      },
+      &heard);
+  const int voice = audio->play("tone", 1, false);
+  auto loudest = [&] {
+    int peak = 0;
+    for (std::size_t i = 0; i < heard.count.load(); ++i) {
+      peak = std::max(peak, std::abs(static_cast<int>(heard.samples[i])));
+    }
+    return peak;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (loudest() < 10000 && std::chrono::steady_clock::now() < deadline) {
+    audio->update(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(loudest(), 10000);
+  audio->stop(voice);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ChannelMixer::listen(nullptr, nullptr);
+  const std::size_t count = heard.count.load();
+  ASSERT_GT(count, 4096u);
+  int biggestStep = 0;
+  for (std::size_t i = 1; i < count; ++i) {
+    biggestStep = std::max(biggestStep, std::abs(heard.samples[i] - heard.samples[i - 1]));
+  }
+  const double toneStep = 2 * std::numbers::pi * 440 / 44100 * loudest();
+  EXPECT_LE(biggestStep, toneStep * 1.1 + 200);
+  EXPECT_EQ(heard.samples[count - 1], 0);  // and it has ended
+  EXPECT_FALSE(audio->playing(voice));
 }
 
 TEST(OpenAudio, HeadlessIsSilentWithoutTryingADevice) {

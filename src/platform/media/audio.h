@@ -1,8 +1,8 @@
 #pragma once
-// Sound backends. MixerAudio plays synthesised clips through SDL2_mixer: every play() takes a
-// mixer channel, so many one-shots and the music sound at once. SilentAudio opens no device: it
-// keeps each voice's clip, volume and playing state and ends one-shots after their duration,
-// so headless runs see the same state a player would hear.
+// Sound backends. MixerAudio plays synthesised clips through our ChannelMixer: every play()
+// takes a mixer channel, so many one-shots and the music sound at once. SilentAudio opens no
+// device: it keeps each voice's clip, volume and playing state and ends one-shots after their
+// duration, so headless runs see the same state a player would hear.
 
 #include <atomic>
 #include <condition_variable>
