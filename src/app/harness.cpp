@@ -14,6 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/autopilot.h"
 #include "app/dump.h"
 #include "app/file_checks.h"
@@ -491,6 +495,16 @@ std::string openWindowWhileLoading(const Options& o, const WindowSize& size, Dis
   return presentation.attachWindow(game);
 }
 
+// The threads that read the scene files and paint the sprites free much of what they take.
+// glibc gives threads allocator arenas of their own, and what a thread freed there is not
+// reused by the others: a window would peak some 4 MB higher. Two arenas for the whole game
+// keep the peak where a single thread would have it, at little cost in waiting.
+void shareAllocatorArenas() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 int fail(const std::string& error) {
   std::cerr << "mainspring: " << error << "\n";
   return 2;
@@ -499,6 +513,7 @@ int fail(const std::string& error) {
 }  // namespace
 
 int run(const Options& o) {
+  shareAllocatorArenas();
   GameConfig config = configFor(o);
   if (std::string error = checkPaths(o, config); !error.empty()) return fail(error);
   WindowSize size;

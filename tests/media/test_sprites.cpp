@@ -129,6 +129,51 @@ TEST(RasterToArgb, ResamplesPremultipliedSoEdgesKeepTheirColour) {
   EXPECT_LT(wide[3] >> 24, 255u);
 }
 
+// The blur runs its vertical passes across whole rows: it must blur the same down the
+// columns as along the rows, so a blurred picture turned a quarter is the turned picture
+// blurred (to float rounding), at sizes smaller and larger than the blur's reach.
+TEST(RasterBlur, ColumnsBlurAsRowsDo) {
+  struct Size {
+    int w, h;
+    float sigma;
+  };
+  for (const Size size : {Size{37, 23, 2.5f}, Size{5, 40, 3}, Size{40, 3, 4}, Size{9, 9, 1}}) {
+    raster::Raster image(size.w, size.h);
+    raster::Raster turned(size.h, size.w);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < size.h; ++y) {
+      for (int x = 0; x < size.w; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const float a = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        image.at(x, y) = {a * 0.5f, a * 0.25f, a, a};
+        turned.at(y, x) = image.at(x, y);
+      }
+    }
+    const raster::Raster before = image;
+    image.blur(size.sigma);
+    turned.blur(size.sigma);
+    float worst = 0;
+    for (int y = 0; y < size.h; ++y) {
+      for (int x = 0; x < size.w; ++x) {
+        const raster::Pixel& p = image.at(x, y);
+        const raster::Pixel& q = turned.at(y, x);
+        worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b),
+                          std::abs(p.a - q.a)});
+      }
+    }
+    EXPECT_LT(worst, 1e-5f) << size.w << "x" << size.h;
+    // Blurred, not left as it was: neighbours come closer together.
+    auto roughness = [&](const raster::Raster& r) {
+      float sum = 0;
+      for (int y = 0; y < size.h; ++y) {
+        for (int x = 1; x < size.w; ++x) sum += std::abs(r.at(x, y).a - r.at(x - 1, y).a);
+      }
+      return sum;
+    };
+    EXPECT_LT(roughness(image), roughness(before) / 2) << size.w << "x" << size.h;
+  }
+}
+
 class Rasterise : public ::testing::Test {
  protected:
   SpriteImage paint(const std::string& shapes, float scale = 20, const std::string& extra = "") {

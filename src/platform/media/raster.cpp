@@ -81,6 +81,43 @@ void boxPass(Pixel* data, int n, int stride, int r, std::vector<Pixel>& scratch)
   for (int i = 0; i < n; ++i) data[static_cast<std::ptrdiff_t>(i) * stride] = scratch[i];
 }
 
+// One pass of a vertical box blur of radius r over a w x h image, every column at once and
+// row after row (walking a column alone would visit a new cache line at every pixel). Each
+// column gets exactly the sums boxPass() would give it. `rows` keeps the original rows still
+// to be taken out of the sums (r + 1 of them).
+void verticalBoxPass(Pixel* data, int w, int h, int r, std::vector<Pixel>& sums,
+                     std::vector<Pixel>& rows) {
+  const std::size_t width = static_cast<std::size_t>(w);
+  const std::size_t kept = static_cast<std::size_t>(r) + 1;
+  sums.assign(width, Pixel{});
+  rows.resize(width * kept);
+  const float inv = 1.0f / static_cast<float>(2 * r + 1);
+  auto add = [&](const Pixel* row) {
+    for (std::size_t x = 0; x < width; ++x) {
+      sums[x].r += row[x].r, sums[x].g += row[x].g, sums[x].b += row[x].b, sums[x].a += row[x].a;
+    }
+  };
+  for (int i = 0; i <= r && i < h; ++i) add(data + static_cast<std::ptrdiff_t>(i) * w);
+  for (int i = 0; i < h; ++i) {
+    Pixel* row = data + static_cast<std::ptrdiff_t>(i) * w;
+    Pixel* original = rows.data() + (static_cast<std::size_t>(i) % kept) * width;
+    std::copy(row, row + w, original);
+    for (std::size_t x = 0; x < width; ++x) {
+      row[x] = {sums[x].r * inv, sums[x].g * inv, sums[x].b * inv, sums[x].a * inv};
+    }
+    const int out = i - r;
+    const int in = i + r + 1;
+    if (out >= 0) {
+      const Pixel* gone = rows.data() + (static_cast<std::size_t>(out) % kept) * width;
+      for (std::size_t x = 0; x < width; ++x) {
+        sums[x].r -= gone[x].r, sums[x].g -= gone[x].g, sums[x].b -= gone[x].b,
+            sums[x].a -= gone[x].a;
+      }
+    }
+    if (in < h) add(data + static_cast<std::ptrdiff_t>(in) * w);
+  }
+}
+
 // Paints a straight (not premultiplied) colour over a premultiplied pixel at coverage.
 void paintOver(Pixel& d, const Color& c, float coverage) {
   const float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
@@ -230,9 +267,10 @@ void Raster::blur(float sigma) {
   const int r =
       std::max(1, static_cast<int>(std::lround((std::sqrt(1.0f + 4.0f * sigma * sigma) - 1) / 2)));
   std::vector<Pixel> scratch;
+  std::vector<Pixel> rows;
   for (int pass = 0; pass < 3; ++pass) {
     for (int y = 0; y < height_; ++y) boxPass(&at(0, y), width_, 1, r, scratch);
-    for (int x = 0; x < width_; ++x) boxPass(&at(x, 0), height_, width_, r, scratch);
+    verticalBoxPass(pixels_.data(), width_, height_, r, scratch, rows);
   }
 }
 

@@ -28,10 +28,12 @@ constexpr double kPaintAheadBytes = 16.0 * kMaxTexture * kMaxTexture;
 
 /// Paintings take and free blocks of megabytes (a raster is 16 bytes a pixel). glibc's
 /// allocator would keep such blocks for reuse once freed, for good after the first paintings;
-/// taken straight from the system, they go back to it when freed.
+/// taken straight from the system, they go back to it when freed. The painting threads share
+/// two pools of memory instead of one each: each pool keeps what its thread freed (about
+/// 1 MB a painter, 5 MB at 1920x1080).
 void largeBlocksFromTheSystem() {
 #ifdef __GLIBC__
-  static const bool once = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+  static const bool once = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0 && mallopt(M_ARENA_MAX, 2) != 0;
   (void)once;
 #endif
 }
@@ -215,8 +217,9 @@ void SpriteCache::paintGathered() {
   gathered_.clear();
   if (todo.empty()) return;
   // Threads paint them, the largest first so that they finish together, while this thread
-  // makes the textures of those done (SDL wants them made here). The rasters being painted at
-  // once stay within a budget; one larger than the budget is painted alone.
+  // makes the textures of those done (SDL wants them made here). The paintings under way or
+  // waiting for their texture stay within a budget of raster bytes; one larger than the budget
+  // is painted alone.
   std::stable_sort(todo.begin(), todo.end(),
                    [&](const Plan& a, const Plan& b) { return rasterBytes(a) > rasterBytes(b); });
   std::mutex mutex;
@@ -233,12 +236,10 @@ void SpriteCache::paintGathered() {
       });
       if (next >= todo.size()) return;
       const std::size_t i = next++;
-      const std::size_t bytes = rasterBytes(todo[i]);
-      painting += bytes;
+      painting += rasterBytes(todo[i]);
       lock.unlock();
       Painted painted = paint(todo[i]);
       lock.lock();
-      painting -= bytes;
       done.emplace_back(i, std::move(painted));
       changed.notify_all();
     }
@@ -255,9 +256,14 @@ void SpriteCache::paintGathered() {
     done.pop_front();
     lock.unlock();
     const Plan& p = todo[finished.first];
-    if (lookup(p)) continue;
-    store(p, finished.second).lastUsed = frame_;
-    ++paintedAhead_;
+    if (!lookup(p)) {
+      store(p, finished.second).lastUsed = frame_;
+      ++paintedAhead_;
+    }
+    std::vector<std::uint32_t>().swap(finished.second.argb);
+    lock.lock();
+    painting -= rasterBytes(p);
+    changed.notify_all();
   }
 }
 
