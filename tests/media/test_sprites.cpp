@@ -174,6 +174,24 @@ TEST(RasterBlur, ColumnsBlurAsRowsDo) {
   }
 }
 
+// The outline's dilation: every pixel takes the largest neighbouring alpha, weighed by how much
+// of the neighbour the disc of the radius covers; near the edges the taps outside are skipped.
+TEST(RasterDilation, EachPixelTakesTheLargestWeighedNeighbour) {
+  raster::Raster image(9, 7);
+  image.at(4, 3) = {1, 1, 1, 1};        // an opaque pixel in the middle
+  image.at(0, 0) = {0.5f, 0, 0, 0.5f};  // a half-clear one in a corner
+  const std::vector<float> grown = image.dilatedAlpha(2);
+  auto at = [&](int x, int y) { return grown[static_cast<std::size_t>(y) * 9 + x]; };
+  struct Case {
+    int x, y;
+    float want;
+  };
+  const Case cases[] = {
+      {4, 3, 1},    {6, 3, 0.5f}, {5, 4, 1},    {7, 3, 0},     {6, 4, 2.5f - std::sqrt(5.0f)},
+      {4, 1, 0.5f}, {0, 0, 0.5f}, {1, 1, 0.5f}, {2, 0, 0.25f}, {8, 6, 0}};
+  for (const Case& c : cases) EXPECT_NEAR(at(c.x, c.y), c.want, 1e-6f) << c.x << "," << c.y;
+}
+
 class Rasterise : public ::testing::Test {
  protected:
   SpriteImage paint(const std::string& shapes, float scale = 20, const std::string& extra = "") {

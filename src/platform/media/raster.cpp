@@ -276,30 +276,24 @@ void Raster::blur(float sigma) {
 
 std::vector<float> Raster::dilatedAlpha(float radius) const {
   std::vector<float> out(pixels_.size(), 0.0f);
+  std::vector<float> alpha(pixels_.size());
+  for (std::size_t i = 0; i < pixels_.size(); ++i) alpha[i] = pixels_[i].a;
   const int reach = static_cast<int>(std::ceil(radius + 0.5f));
-  struct Tap {
-    int dx, dy;
-    float weight;
-  };
-  std::vector<Tap> taps;
+  // Each pixel takes the largest of its neighbours' alphas, each weighed by how much of it the
+  // disc of the radius covers. Tap by tap over whole rows (the largest does not depend on the
+  // order it is taken in).
   for (int dy = -reach; dy <= reach; ++dy) {
     for (int dx = -reach; dx <= reach; ++dx) {
       const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
       const float w = std::clamp(radius + 0.5f - d, 0.0f, 1.0f);
-      if (w > 0) taps.push_back({dx, dy, w});
-    }
-  }
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      float best = 0;
-      for (const Tap& t : taps) {
-        const int sx = x + t.dx;
-        const int sy = y + t.dy;
-        if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_) continue;
-        best = std::max(best, at(sx, sy).a * t.weight);
-        if (best >= 1.0f) break;
+      if (w <= 0) continue;
+      const int x0 = std::max(0, -dx);
+      const int x1 = std::min(width_, width_ - dx);
+      for (int y = std::max(0, -dy); y < std::min(height_, height_ - dy); ++y) {
+        float* to = out.data() + static_cast<std::size_t>(y) * width_;
+        const float* from = alpha.data() + static_cast<std::size_t>(y + dy) * width_;
+        for (int x = x0; x < x1; ++x) to[x] = std::max(to[x], from[x + dx] * w);
       }
-      out[static_cast<std::size_t>(y) * width_ + x] = best;
     }
   }
   return out;
