@@ -319,10 +319,6 @@ void Game::keepAcrossLoads(GameObject* object) {
   if (std::find(kept_.begin(), kept_.end(), object) == kept_.end()) kept_.push_back(object);
 }
 
-GameObject* Game::find(std::string_view name) const {
-  return index_.find(name);
-}
-
 GameObject* Game::findAny(std::string_view name) const {
   return index_.findAny(name);
 }

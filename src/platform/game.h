@@ -122,7 +122,7 @@ class Game {
   /// Keeps a root object (the root of the given one) through scene loads.
   void keepAcrossLoads(GameObject* object);
   /// First active object with this name / tag, or null. Indexed, not a scan.
-  GameObject* find(std::string_view name) const;
+  GameObject* find(std::string_view name) const { return index_.find(name); }
   GameObject* findWithTag(std::string_view tag) const;
   /// Every active object with this tag, in the order they entered the scene.
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;

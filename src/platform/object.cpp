@@ -83,7 +83,6 @@ void GameObject::setActive(bool active) {
   active_ = active;
   if (!inScene_) return;
   refreshActiveInTree();
-  game_->index_.activityChanged();
   if (active && activeInHierarchy()) game_->objectActivated(*this);
   if (!active && wasActive) game_->objectDeactivated(*this);
 }

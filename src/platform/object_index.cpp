@@ -6,13 +6,15 @@
 
 namespace ms {
 
-void ObjectIndex::add(Index& index, const std::string& key, GameObject* o) {
-  index[key].push_back(o);
+GameObject* ObjectIndex::firstActiveIn(const std::vector<GameObject*>& list) {
+  for (GameObject* o : list) {
+    if (o->activeInHierarchy()) return o;
+  }
+  return nullptr;
 }
 
-ObjectIndex::Remembered& ObjectIndex::rememberedFor(std::string_view name) const {
-  const auto address = reinterpret_cast<std::uintptr_t>(name.data());
-  return remembered_[(address >> 3) % kRemembered];
+void ObjectIndex::add(Index& index, const std::string& key, GameObject* o) {
+  index[key].push_back(o);
 }
 
 void ObjectIndex::remove(Index& index, const std::string& key, GameObject* o) {
@@ -21,26 +23,24 @@ void ObjectIndex::remove(Index& index, const std::string& key, GameObject* o) {
   // An object is filed once under a key; the oldest leave first, so the search is short.
   auto& v = it->second;
   if (auto at = std::find(v.begin(), v.end(), o); at != v.end()) v.erase(at);
-  if (v.empty()) index.erase(it);
+  if (!v.empty()) return;
+  for (Remembered& r : remembered_) {
+    if (r.list == &v) r = {};
+  }
+  index.erase(it);
 }
 
 GameObject* ObjectIndex::firstActive(const Index& index, std::string_view key) {
   auto it = index.find(key);
-  if (it == index.end()) return nullptr;
-  for (GameObject* o : it->second) {
-    if (o->activeInHierarchy()) return o;
-  }
-  return nullptr;
+  return it == index.end() ? nullptr : firstActiveIn(it->second);
 }
 
 void ObjectIndex::addName(GameObject* o) {
   add(byName_, o->name(), o);
-  ++version_;
 }
 
 void ObjectIndex::removeName(GameObject* o) {
   remove(byName_, o->name(), o);
-  ++version_;
 }
 
 void ObjectIndex::addTag(GameObject* o) {
@@ -51,13 +51,13 @@ void ObjectIndex::removeTag(GameObject* o) {
   remove(byTag_, o->tag(), o);
 }
 
-GameObject* ObjectIndex::find(std::string_view name) const {
+GameObject* ObjectIndex::findAndRemember(std::string_view name) const {
   Remembered& r = rememberedFor(name);
-  if (r.version == version_ && r.name == name) return r.found;
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return nullptr;
   r.name.assign(name);
-  r.version = version_;
-  r.found = firstActive(byName_, name);
-  return r.found;
+  r.list = &it->second;
+  return firstActiveIn(it->second);
 }
 
 GameObject* ObjectIndex::findWithTag(std::string_view tag) const {

@@ -21,11 +21,11 @@ class ObjectIndex {
   void addTag(GameObject* o);
   void removeTag(GameObject* o);
 
-  /// Some object's active state changed (its own flag or a parent's): answers may change.
-  void activityChanged() { ++version_; }
-
   /// First active object with this name / tag, or null.
-  GameObject* find(std::string_view name) const;
+  GameObject* find(std::string_view name) const {
+    const Remembered& r = rememberedFor(name);
+    return r.list && r.name == name ? firstActiveIn(*r.list) : findAndRemember(name);
+  }
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   /// Any object with this name, active or not.
@@ -39,25 +39,29 @@ class ObjectIndex {
   using Index =
       std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>>;
   static void add(Index& index, const std::string& key, GameObject* o);
-  static void remove(Index& index, const std::string& key, GameObject* o);
+  void remove(Index& index, const std::string& key, GameObject* o);
   static GameObject* firstActive(const Index& index, std::string_view key);
+  static GameObject* firstActiveIn(const std::vector<GameObject*>& list);
+  GameObject* findAndRemember(std::string_view name) const;
 
-  // The last answers of find(). Behaviours ask for the same few names every frame, and hashing
-  // the name costs more than the rest of a lookup. An answer is kept with the index version it
-  // was found at; every change that can alter an answer (an object entering or leaving,
-  // renamed, activated or deactivated) moves the version on, so a stale answer is never used.
+  // Where find() last found the list of a name. Behaviours ask for the same few names every
+  // frame, and hashing the name costs more than the rest of a lookup. A list stays where it is
+  // while its name has objects (the map's nodes do not move); when the last one leaves, the
+  // list goes and so does every memory of it. Answers are still picked from the list at each
+  // call, so activation and removal are always seen.
   struct Remembered {
     std::string name;
-    std::uint64_t version = 0;
-    GameObject* found = nullptr;
+    const std::vector<GameObject*>* list = nullptr;
   };
   static constexpr std::size_t kRemembered = 16;
   /// The slot for a name, picked by where the caller's text lies (callers ask with constants).
-  Remembered& rememberedFor(std::string_view name) const;
+  Remembered& rememberedFor(std::string_view name) const {
+    const auto address = reinterpret_cast<std::uintptr_t>(name.data());
+    return remembered_[(address >> 3) % kRemembered];
+  }
 
   Index byName_;
   Index byTag_;
-  std::uint64_t version_ = 1;
   mutable std::array<Remembered, kRemembered> remembered_;
 };
 

@@ -94,7 +94,7 @@ class PhysicsWorld {
   /// position(), angleDeg() and velocity() at once (zero values for an unknown id).
   BodyState state(BodyId body) const;
   float angleDeg(BodyId body) const;
-  /// Teleports a body (and wakes it).
+  /// Teleports a body (and wakes it); a body already standing exactly there is left as it is.
   void setTransform(BodyId body, Vec2 position, float angleDeg);
   Vec2 velocity(BodyId body) const;
   void setVelocity(BodyId body, Vec2 velocity);

@@ -3,7 +3,6 @@
 // looping song), a music player and a sound player template, and two scenes. The game plays
 // through the silent backend, which keeps every voice's clip, volume and state.
 
-#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,8 +39,8 @@ inline constexpr const char* kAudioTemplates = R"({"templates": [
 /// The loudest sample the mixer has output since the last reset.
 class MixPeak {
  public:
-  MixPeak() { Mix_SetPostMix(&MixPeak::hear, this); }
-  ~MixPeak() { Mix_SetPostMix(nullptr, nullptr); }
+  MixPeak() { ChannelMixer::listen(&MixPeak::hear, this); }
+  ~MixPeak() { ChannelMixer::listen(nullptr, nullptr); }
   int take() { return peak_.exchange(0); }
   /// Waits until the mix is louder than `level` (or two seconds pass); returns the peak.
   int waitAbove(int level) {
@@ -61,11 +60,10 @@ class MixPeak {
   }
 
  private:
-  static void hear(void* self, Uint8* stream, int len) {
+  static void hear(void* self, const std::int16_t* s, std::size_t count) {
     auto* me = static_cast<MixPeak*>(self);
-    const auto* s = reinterpret_cast<const Sint16*>(stream);
     int peak = me->peak_.load();
-    for (int i = 0; i < len / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+    for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
     me->peak_.store(peak);
   }
   std::atomic<int> peak_{0};

@@ -1,8 +1,6 @@
 // Removing a player silences it in the real mix: SDL2_mixer on SDL's dummy driver, heard
 // through the post-mix hook.
 
-#include <SDL2/SDL_mixer.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>

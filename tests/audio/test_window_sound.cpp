@@ -2,8 +2,6 @@
 // window (a silent screen shows without waiting for it, and a run that plays nothing never
 // opens one), and that first sound is still heard; without a device the game plays silently.
 
-#include <SDL2/SDL_mixer.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -34,11 +32,7 @@ class WindowSound : public ::testing::Test {
     for (int i = 0; i < 10; ++i) game_->frame(1.0f / 60);
     return true;
   }
-  static bool deviceOpen() {
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    return Mix_QuerySpec(&rate, &format, &channels) != 0;
-  }
+  static bool deviceOpen() { return SDL_WasInit(SDL_INIT_AUDIO) != 0; }
   void TearDown() override { game_.reset(); }
 
   ScenesDir dir_;

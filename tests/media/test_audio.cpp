@@ -2,7 +2,6 @@
 // SDL2_mixer on the dummy driver.
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <thread>
 
 #include "platform/media/audio.h"
@@ -258,20 +258,11 @@ TEST(MixerAudio, PostMixHearsAPlayedClipOnTheDummyDriver) {
   std::string error;
   std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
   if (!audio) GTEST_SKIP() << "no audio device: " << error;
-  // The clips are raw samples in the mixer's own format: 44.1 kHz mono S16, whatever the
-  // device prefers (a changed format would play them at the wrong pitch).
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
-  EXPECT_EQ(rate, 44100);
-  EXPECT_EQ(format, AUDIO_S16SYS);
-  EXPECT_EQ(channels, 1);
   std::atomic<int> loudest{0};
-  Mix_SetPostMix(
-      [](void* user, Uint8* stream, int len) {
+  ChannelMixer::listen(
+      [](void* user, const std::int16_t* s, std::size_t count) {
         auto* peak = static_cast<std::atomic<int>*>(user);
-        const auto* s = reinterpret_cast<const Sint16*>(stream);
-        for (int i = 0; i < len / 2; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
           const int v = std::abs(static_cast<int>(s[i]));
           if (v > *peak) *peak = v;
         }
@@ -288,7 +279,7 @@ TEST(MixerAudio, PostMixHearsAPlayedClipOnTheDummyDriver) {
     audio->update(0.01);  // the voice starts once its clip is synthesised
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  Mix_SetPostMix(nullptr, nullptr);
+  ChannelMixer::listen(nullptr, nullptr);
   EXPECT_GE(loudest.load(), 1000);
   EXPECT_EQ(audio->play("unknown", 1, false), -1);
   audio->stop(voice);
@@ -321,11 +312,10 @@ TEST(MixerAudio, VoicesAskedForBeforeTheirClipIsReadyStartWhenItIs) {
   EXPECT_FALSE(audio->resident("unplayed"));  // music is made only when it is played,
   EXPECT_TRUE(audio->resident("theme"));      // or when it asks to be made at once
   std::atomic<int> loudest{0};
-  Mix_SetPostMix(
-      [](void* user, Uint8* stream, int len) {
+  ChannelMixer::listen(
+      [](void* user, const std::int16_t* s, std::size_t count) {
         auto* peak = static_cast<std::atomic<int>*>(user);
-        const auto* s = reinterpret_cast<const Sint16*>(stream);
-        for (int i = 0; i < len / 2; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
           const int v = std::abs(static_cast<int>(s[i]));
           if (v > *peak) *peak = v;
         }
@@ -339,7 +329,7 @@ TEST(MixerAudio, VoicesAskedForBeforeTheirClipIsReadyStartWhenItIs) {
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
   loudest = 0;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Mix_SetPostMix(nullptr, nullptr);
+  ChannelMixer::listen(nullptr, nullptr);
   EXPECT_EQ(loudest.load(), 0);  // the stopped voice never started
 }
 
@@ -395,12 +385,11 @@ TEST(MixerAudio, StreamedMusicIsHeardAsThePieceMadeWhole) {
     std::vector<std::int16_t> samples = std::vector<std::int16_t>(3 * 44100);
     std::atomic<std::size_t> count{0};
   } heard;
-  Mix_SetPostMix(
-      [](void* user, Uint8* stream, int len) {
+  ChannelMixer::listen(
+      [](void* user, const std::int16_t* s, std::size_t count) {
         auto* h = static_cast<Heard*>(user);
-        const auto* s = reinterpret_cast<const Sint16*>(stream);
         std::size_t at = h->count.load();
-        for (int i = 0; i < len / 2 && at < h->samples.size(); ++i) h->samples[at++] = s[i];
+        for (std::size_t i = 0; i < count && at < h->samples.size(); ++i) h->samples[at++] = s[i];
         h->count.store(at);
       },
       &heard);
@@ -410,7 +399,7 @@ TEST(MixerAudio, StreamedMusicIsHeardAsThePieceMadeWhole) {
     audio->update(0.01);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  Mix_SetPostMix(nullptr, nullptr);
+  ChannelMixer::listen(nullptr, nullptr);
   EXPECT_EQ(audio->streams(), 1);
   const auto first = std::find_if(heard.samples.begin(), heard.samples.end(),
                                   [](std::int16_t s) { return s != 0; });
@@ -433,6 +422,56 @@ TEST(MixerAudio, StreamedMusicIsHeardAsThePieceMadeWhole) {
   audio->update(0.01);
   EXPECT_FALSE(audio->playing(voice));
   EXPECT_EQ(audio->streams(), 0);
+}
+
+// A voice stopped mid-wave fades out over a few milliseconds: the mix never jumps by more than
+// the tone's own steps (a cut at full level would jump by some 20000).
+TEST(MixerAudio, AStoppedVoiceFadesOutWithoutAClick) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ClipLibrary lib = clipsFrom(R"({"clips": {"tone": {"wave": "sine", "volume": 0.8,
+                                  "notes": [["A4", 3]]}}})");
+  std::string error;
+  std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
+  if (!audio) GTEST_SKIP() << "no audio device: " << error;
+  struct Heard {
+    std::vector<std::int16_t> samples = std::vector<std::int16_t>(2 * 44100);
+    std::atomic<std::size_t> count{0};
+  } heard;
+  ChannelMixer::listen(
+      [](void* user, const std::int16_t* s, std::size_t count) {
+        auto* h = static_cast<Heard*>(user);
+        std::size_t at = h->count.load();
+        for (std::size_t i = 0; i < count && at < h->samples.size(); ++i) h->samples[at++] = s[i];
+        h->count.store(at);
+      },
+      &heard);
+  const int voice = audio->play("tone", 1, false);
+  auto loudest = [&] {
+    int peak = 0;
+    for (std::size_t i = 0; i < heard.count.load(); ++i) {
+      peak = std::max(peak, std::abs(static_cast<int>(heard.samples[i])));
+    }
+    return peak;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (loudest() < 10000 && std::chrono::steady_clock::now() < deadline) {
+    audio->update(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(loudest(), 10000);
+  audio->stop(voice);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ChannelMixer::listen(nullptr, nullptr);
+  const std::size_t count = heard.count.load();
+  ASSERT_GT(count, 4096u);
+  int biggestStep = 0;
+  for (std::size_t i = 1; i < count; ++i) {
+    biggestStep = std::max(biggestStep, std::abs(heard.samples[i] - heard.samples[i - 1]));
+  }
+  const double toneStep = 2 * std::numbers::pi * 440 / 44100 * loudest();
+  EXPECT_LE(biggestStep, toneStep * 1.1 + 200);
+  EXPECT_EQ(heard.samples[count - 1], 0);  // and it has ended
+  EXPECT_FALSE(audio->playing(voice));
 }
 
 TEST(OpenAudio, HeadlessIsSilentWithoutTryingADevice) {

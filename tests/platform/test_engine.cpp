@@ -259,7 +259,7 @@ TEST_F(EngineTest, RenamingMovesTheObjectInTheIndex) {
 
 TEST_F(EngineTest, ANameAskedAgainAndAgainFollowsEveryChangeToItsAnswer) {
   // One constant asked after every change, as behaviours ask each frame: the index remembers
-  // answers, and no change may leave an old one standing.
+  // where it found the name, and no change may leave an old answer standing.
   static constexpr std::string_view kName = "Runner";
   GameObject* first = game.createObject("Runner");
   GameObject* holder = game.createObject("Holder");

@@ -194,8 +194,8 @@ TEST_F(SceneFileTest, ASceneLoadedAgainIsWhatItsFileSaysNow) {
     EXPECT_EQ(game->loadSceneNow("Main").empty(), !loads[i].refused);
     for (const auto& name : loads[i].present) EXPECT_NE(game->find(name), nullptr) << name;
     for (const auto& name : loads[i].absent) EXPECT_EQ(game->find(name), nullptr) << name;
-    // The same constant asked across loads (the index remembers answers): always the object
-    // of the scene standing now, never one removed with the scene before.
+    // The same constant asked across loads (the index remembers where it found it): always the
+    // object of the scene standing now, never one removed with the scene before.
     static constexpr std::string_view kFirst = "First";
     const bool hasFirst = std::find(loads[i].present.begin(), loads[i].present.end(), "First") !=
                           loads[i].present.end();

@@ -1,7 +1,6 @@
 #include "platform/media/audio.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +9,7 @@
 namespace ms {
 
 namespace {
-constexpr int kRate = 44100;
+constexpr int kRate = ChannelMixer::kRate;
 constexpr int kMaxChannels = 64;
 constexpr int kStopFadeMs = 8;
 // What the feeder makes at a time, and how often it looks at the streams: the ring holds
@@ -19,7 +18,7 @@ constexpr std::size_t kFeedPiece = 2048;
 constexpr auto kFeedEvery = std::chrono::milliseconds(10);
 
 int mixVolume(float v) {
-  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * ChannelMixer::kMaxVolume));
 }
 }  // namespace
 
@@ -137,25 +136,17 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
 }
 
 bool MixerAudio::openDevice(std::string& error) {
-  if (deviceOpen_) return true;
+  if (mixer_.isOpen()) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("SDL audio could not start: ") + SDL_GetError();
     return false;
   }
-  // Mono S16, and no format change allowed: SDL converts the mix for the device, and the
-  // clips are made in exactly this format (they are mono: stereo would only double their
-  // memory).
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
-    error = std::string("no audio device: ") + Mix_GetError();
+  if (!mixer_.open(16, error)) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  deviceOpen_ = true;
-  silentSamples_.assign(1024, 0);
-  silence_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(silentSamples_.data()),
-                               static_cast<Uint32>(silentSamples_.size() * sizeof(std::int16_t)));
-  const int channels = Mix_AllocateChannels(16);
-  channelVoice_.assign(static_cast<std::size_t>(channels), -1);
+  if (suspended_) mixer_.pause(true);
+  channelVoice_.assign(static_cast<std::size_t>(mixer_.channels()), -1);
   return true;
 }
 
@@ -257,14 +248,9 @@ MixerAudio::~MixerAudio() {
   fed_.notify_all();
   if (worker_.joinable()) worker_.join();
   if (feeder_.joinable()) feeder_.join();
-  if (!deviceOpen_) return;
-  // Halting lets go of every stream (their effects end) before they are freed.
-  Mix_HaltChannel(-1);
-  for (Clip& c : clips_) {
-    if (c.chunk) Mix_FreeChunk(c.chunk);
-  }
-  if (silence_) Mix_FreeChunk(silence_);
-  Mix_CloseAudio();
+  if (!mixer_.isOpen()) return;
+  // The callback stops before the samples and streams it reads are freed.
+  mixer_.close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -315,7 +301,7 @@ bool MixerAudio::clipInUse(int index) const {
   for (std::size_t ch = 0; ch < channelVoice_.size(); ++ch) {
     const int voice = channelVoice_[ch];
     if (voice >= 0 && voices_[static_cast<std::size_t>(voice)].clip == index &&
-        Mix_Playing(static_cast<int>(ch))) {
+        mixer_.playing(static_cast<int>(ch))) {
       return true;
     }
   }
@@ -355,42 +341,20 @@ int MixerAudio::channelOf(int voice) const {
   return channelVoice_[static_cast<std::size_t>(ch)] == voice ? ch : -1;
 }
 
-void MixerAudio::streamEffect(int /*channel*/, void* stream, int len, void* user) {
-  static_cast<Stream*>(user)->ring.read(static_cast<std::int16_t*>(stream),
-                                        static_cast<std::size_t>(len) / sizeof(std::int16_t));
-}
-
-void MixerAudio::streamDone(int /*channel*/, void* user) {
-  static_cast<Stream*>(user)->detached = true;
-}
-
 bool MixerAudio::startStream(int voice) {
   Voice& v = voices_[static_cast<std::size_t>(voice)];
   const Clip& c = clips_[static_cast<std::size_t>(v.clip)];
-  if (!c.prepared || !silence_) return false;
-  // A free channel of our choosing: the effect goes on before the channel plays, so the
-  // mixer never plays it without its stream.
-  auto freeChannel = [&] {
-    for (std::size_t ch = 0; ch < channelVoice_.size(); ++ch) {
-      if (!Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
-    }
-    return -1;
-  };
-  int ch = freeChannel();
-  if (ch < 0 && static_cast<int>(channelVoice_.size()) < kMaxChannels) {
-    const int more =
-        Mix_AllocateChannels(std::min(kMaxChannels, static_cast<int>(channelVoice_.size()) * 2));
-    channelVoice_.resize(static_cast<std::size_t>(more), -1);
-    ch = freeChannel();
+  if (!c.prepared) return false;
+  auto stream = std::make_shared<Stream>(*c.prepared, v.loop);
+  int ch = mixer_.play(stream->ring);
+  if (ch < 0 && mixer_.channels() < kMaxChannels) {
+    growChannels();
+    ch = mixer_.play(stream->ring);
   }
   if (ch < 0) return false;
-  auto stream = std::make_shared<Stream>(*c.prepared, v.loop);
-  if (Mix_RegisterEffect(ch, streamEffect, streamDone, stream.get()) == 0) return false;
-  if (Mix_PlayChannel(ch, silence_, -1) < 0) {
-    Mix_UnregisterEffect(ch, streamEffect);
-    return false;
-  }
   v.stream = stream;
+  v.streamChannel = ch;
+  v.channel = ch;
   streamVoices_.push_back(voice);
   {
     std::lock_guard<std::mutex> lock(feedMutex_);
@@ -398,8 +362,12 @@ bool MixerAudio::startStream(int voice) {
     feedNow_ = true;
   }
   fed_.notify_all();
-  v.channel = ch;
   return true;
+}
+
+void MixerAudio::growChannels() {
+  mixer_.grow(std::min(kMaxChannels, mixer_.channels() * 2));
+  channelVoice_.resize(static_cast<std::size_t>(mixer_.channels()), -1);
 }
 
 bool MixerAudio::startOnChannel(int voice) {
@@ -411,23 +379,15 @@ bool MixerAudio::startOnChannel(int voice) {
     if (!startStream(voice)) return false;
     ch = v.channel;
   } else {
-    if (!c.chunk) {
-      // The samples no longer change once ready; the chunk points into them.
-      c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
-                                  static_cast<Uint32>(c.samples.size() * sizeof(std::int16_t)));
-      if (!c.chunk) return false;
-    }
-    ch = Mix_PlayChannel(-1, c.chunk, v.loop ? -1 : 0);
-    if (ch < 0 && static_cast<int>(channelVoice_.size()) < kMaxChannels) {
-      const int more =
-          Mix_AllocateChannels(std::min(kMaxChannels, static_cast<int>(channelVoice_.size()) * 2));
-      channelVoice_.resize(static_cast<std::size_t>(more), -1);
-      ch = Mix_PlayChannel(-1, c.chunk, v.loop ? -1 : 0);
+    // The samples no longer change once ready; the channel reads them where they are.
+    ch = mixer_.play(c.samples.data(), c.samples.size(), v.loop);
+    if (ch < 0 && mixer_.channels() < kMaxChannels) {
+      growChannels();
+      ch = mixer_.play(c.samples.data(), c.samples.size(), v.loop);
     }
     if (ch < 0) return false;
   }
-  Mix_Volume(ch, mixVolume(v.volume));
-  if (suspended_) Mix_Pause(ch);
+  mixer_.setVolume(ch, mixVolume(v.volume));
   v.channel = ch;
   channelVoice_[static_cast<std::size_t>(ch)] = voice;
   if (c.def->loop) makeRoomForMusic(v.clip);
@@ -450,7 +410,7 @@ int MixerAudio::play(const std::string& clip, float volume, bool loop) {
     std::lock_guard<std::mutex> lock(mutex_);
     ready = wantLocked(index);
   }
-  if (!ready || !deviceOpen_) {
+  if (!ready || !mixer_.isOpen()) {
     voices_.back().waiting = true;
     anyWaiting_ = true;
     return voice;
@@ -468,7 +428,11 @@ void MixerAudio::stop(int voice) {
   const int ch = channelOf(voice);
   if (ch >= 0) {
     // A few milliseconds of fade: a wave cut mid-cycle clicks.
-    if (suspended_ || Mix_FadeOutChannel(ch, kStopFadeMs) == 0) Mix_HaltChannel(ch);
+    if (suspended_) {
+      mixer_.halt(ch);
+    } else {
+      mixer_.fadeOut(ch, kStopFadeMs);
+    }
     channelVoice_[static_cast<std::size_t>(ch)] = -1;
   }
   voices_[static_cast<std::size_t>(voice)].channel = -1;
@@ -478,25 +442,20 @@ void MixerAudio::setVolume(int voice, float volume) {
   if (voice < 0 || static_cast<std::size_t>(voice) >= voices_.size()) return;
   voices_[static_cast<std::size_t>(voice)].volume = std::clamp(volume, 0.0f, 1.0f);
   const int ch = channelOf(voice);
-  if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
+  if (ch >= 0) mixer_.setVolume(ch, mixVolume(volume));
 }
 
 bool MixerAudio::playing(int voice) const {
   if (voice < 0 || static_cast<std::size_t>(voice) >= voices_.size()) return false;
   if (voices_[static_cast<std::size_t>(voice)].waiting) return true;
   const int ch = channelOf(voice);
-  return ch >= 0 && Mix_Playing(ch) != 0;
+  return ch >= 0 && mixer_.playing(ch);
 }
 
 void MixerAudio::suspend(bool suspended) {
   if (suspended == suspended_) return;
   suspended_ = suspended;
-  if (!deviceOpen_) return;
-  if (suspended) {
-    Mix_Pause(-1);
-  } else {
-    Mix_Resume(-1);
-  }
+  mixer_.pause(suspended);
 }
 
 void MixerAudio::releaseStreams() {
@@ -505,11 +464,11 @@ void MixerAudio::releaseStreams() {
     // A piece played once ends when all of it has been heard.
     const int ch = channelOf(*it);
     if (ch >= 0 && v.stream->ended && v.stream->ring.starved()) {
-      Mix_HaltChannel(ch);
+      mixer_.halt(ch);
       channelVoice_[static_cast<std::size_t>(ch)] = -1;
       v.channel = -1;
     }
-    if (!v.stream->detached) {
+    if (mixer_.plays(v.streamChannel, v.stream->ring)) {
       ++it;
       continue;
     }
@@ -518,12 +477,13 @@ void MixerAudio::releaseStreams() {
       std::erase(feeding_, v.stream);
     }
     v.stream.reset();
+    v.streamChannel = -1;
     it = streamVoices_.erase(it);
   }
 }
 
 void MixerAudio::update(double /*seconds*/) {
-  if (!deviceOpen_) return;
+  if (!mixer_.isOpen()) return;
   releaseStreams();
   // Channels that finished keep their voice until reused; playing() asks the mixer.
   if (!anyWaiting_) return;

@@ -1,8 +1,8 @@
 #pragma once
-// Sound backends. MixerAudio plays synthesised clips through SDL2_mixer: every play() takes a
-// mixer channel, so many one-shots and the music sound at once. SilentAudio opens no device: it
-// keeps each voice's clip, volume and playing state and ends one-shots after their duration,
-// so headless runs see the same state a player would hear.
+// Sound backends. MixerAudio plays synthesised clips through our ChannelMixer: every play()
+// takes a mixer channel, so many one-shots and the music sound at once. SilentAudio opens no
+// device: it keeps each voice's clip, volume and playing state and ends one-shots after their
+// duration, so headless runs see the same state a player would hear.
 
 #include <atomic>
 #include <condition_variable>
@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "platform/game.h"
+#include "platform/media/channel_mixer.h"
 #include "platform/media/synthesis.h"
-
-struct Mix_Chunk;
 
 namespace ms {
 
@@ -85,16 +84,15 @@ class SampleRing {
   std::atomic<bool> starved_{false};
 };
 
-/// SDL2_mixer output. Create it with open(). Clips are made on a thread of their own, so
-/// opening costs no synthesis: the one-shots at once (shortest first, a few milliseconds in
-/// all) and kept whole, then the music marked "preload" is prepared. Music is made while it
-/// plays: each playing voice of music has its own stream that a second thread keeps a fraction
-/// of a second ahead of the mixer (a channel plays silence, and an effect on it puts the
-/// stream's samples in its place, so volume, fades and pauses are the channel's). Preparing
-/// a piece (its echo's state at its start, its noise) takes about one making of it and little
-/// memory; at most kResidentMusic prepared pieces stay, one that no voice plays makes room for
-/// the next and is prepared again when it is wanted again. A voice asked for before its clip is
-/// ready counts as playing and starts on a later update() once it is.
+/// The game's sound through ChannelMixer. Create it with open(). Clips are made on a thread of
+/// their own, so opening costs no synthesis: the one-shots at once (shortest first, a few
+/// milliseconds in all) and kept whole, then the music marked "preload" is prepared. Music is made
+/// while it plays: each playing voice of music has its own stream that a second thread keeps a
+/// fraction of a second ahead of the mixer, played by a channel like any clip. Preparing a piece
+/// (its echo's state at its start, its noise) takes about one making of it and little memory; at
+/// most kResidentMusic prepared pieces stay, one that no voice plays makes room for the next and is
+/// prepared again when it is wanted again. A voice asked for before its clip is ready counts as
+/// playing and starts on a later update() once it is.
 class MixerAudio : public AudioBackend {
  public:
   static constexpr int kResidentMusic = 4;
@@ -137,7 +135,6 @@ class MixerAudio : public AudioBackend {
     std::vector<std::int16_t> samples;     // a one-shot, mono; written by the worker while Queued
     std::unique_ptr<ClipStream> prepared;  // music at its start; written while Queued
     State state = State::Idle;             // guarded by mutex_
-    Mix_Chunk* chunk = nullptr;            // game thread only, made once Ready
     std::uint64_t lastStarted = 0;         // game thread only
   };
   /// A playing voice of music: made by the feeder thread, read by the mixer's callback.
@@ -145,9 +142,8 @@ class MixerAudio : public AudioBackend {
     Stream(const ClipStream& prepared, bool loop) : synth(prepared), loop(loop) {}
     ClipStream synth;  // feeder only
     bool loop;
-    std::size_t made = 0;               // feeder only
-    std::atomic<bool> ended{false};     // a piece played once has been made to its end
-    std::atomic<bool> detached{false};  // the channel let go of it
+    std::size_t made = 0;            // feeder only
+    std::atomic<bool> ended{false};  // a piece played once has been made to its end
     SampleRing ring;
   };
   struct Voice {
@@ -157,6 +153,7 @@ class MixerAudio : public AudioBackend {
     float volume = 1;
     bool loop = false;
     std::shared_ptr<Stream> stream;  // music
+    int streamChannel = -1;          // the channel that plays the stream, fading out included
   };
   void work();
   void feed();
@@ -165,23 +162,20 @@ class MixerAudio : public AudioBackend {
   int channelOf(int voice) const;
   bool startOnChannel(int voice);
   bool startStream(int voice);
+  void growChannels();
   /// Lets go of the streams whose channels have let go of them.
   void releaseStreams();
   /// Frees pieces of music that no voice plays while more than kResidentMusic are prepared.
   void makeRoomForMusic(int keep);
   bool clipInUse(int index) const;
-  static void streamEffect(int channel, void* stream, int len, void* user);
-  static void streamDone(int channel, void* user);
   std::vector<Clip> clips_;
   std::vector<int> channelVoice_;  // the voice each channel plays, -1 for none
   std::vector<Voice> voices_;      // by voice id
   std::vector<int> streamVoices_;  // the voices that hold a music stream
-  bool deviceOpen_ = false;
   bool suspended_ = false;
   bool anyWaiting_ = false;
   std::uint64_t starts_ = 0;
-  Mix_Chunk* silence_ = nullptr;  // what a music channel plays under its stream
-  std::vector<std::int16_t> silentSamples_;
+  ChannelMixer mixer_;  // opened by openDevice()
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -28,12 +28,10 @@ constexpr double kPaintAheadBytes = 16.0 * kMaxTexture * kMaxTexture;
 
 /// Paintings take and free blocks of megabytes (a raster is 16 bytes a pixel). glibc's
 /// allocator would keep such blocks for reuse once freed, for good after the first paintings;
-/// taken straight from the system, they go back to it when freed. The painting threads share
-/// two pools of memory instead of one each: each pool keeps what its thread freed (about
-/// 1 MB a painter, 5 MB at 1920x1080).
+/// taken straight from the system, they go back to it when freed.
 void largeBlocksFromTheSystem() {
 #ifdef __GLIBC__
-  static const bool once = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0 && mallopt(M_ARENA_MAX, 2) != 0;
+  static const bool once = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
   (void)once;
 #endif
 }
