@@ -63,11 +63,11 @@ Outcome play(Mode mode, const Recording* replay = nullptr) {
   Outcome out;
   GameConfig config;
   config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
+  Presentation presentation;  // outlives the game (its sound reads the clips), as in a run
   Game game(config);
   registerGameBehaviours(game.registry());
   game.registry().add<PointerProbe>("PointerProbe");
   if (std::string e = game.loadProject(); !e.empty()) return out.why = e, out;
-  Presentation presentation;
   const bool window = mode == Mode::Window720 || mode == Mode::Window1080;
   if (std::string e = presentation.load(config.scenesDir, mode != Mode::Headless); !e.empty())
     return out.why = e, out;
