@@ -63,11 +63,13 @@ Outcome play(Mode mode, const Recording* replay = nullptr) {
   Outcome out;
   GameConfig config;
   config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
+  // The presentation outlives the game, as in a run: the window's sound thread reads the clip
+  // library until the game's audio backend has stopped it.
+  Presentation presentation;
   Game game(config);
   registerGameBehaviours(game.registry());
   game.registry().add<PointerProbe>("PointerProbe");
   if (std::string e = game.loadProject(); !e.empty()) return out.why = e, out;
-  Presentation presentation;
   const bool window = mode == Mode::Window720 || mode == Mode::Window1080;
   if (std::string e = presentation.load(config.scenesDir, mode != Mode::Headless); !e.empty())
     return out.why = e, out;
