@@ -135,6 +135,17 @@ TEST_F(RenderTest, ScreenshotOfATinySceneShowsEachPartWhereItBelongs) {
   ASSERT_NE(png, nullptr);
   EXPECT_EQ(png->w, 320);
   EXPECT_EQ(png->h, 180);
+  // The file holds the frame's pixels, opaque.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+  ASSERT_NE(argb, nullptr);
+  for (const SDL_Point p : {SDL_Point{2, 170}, SDL_Point{106, 90}, SDL_Point{17, 17},
+                            SDL_Point{303, 17}, SDL_Point{319, 179}}) {
+    std::uint32_t stored = 0;
+    std::memcpy(&stored,
+                static_cast<const std::uint8_t*>(argb->pixels) + p.y * argb->pitch + p.x * 4, 4);
+    EXPECT_EQ(stored, (frame.pixel(p.x, p.y) >> 8) | 0xff000000u) << p.x << "," << p.y;
+  }
+  SDL_FreeSurface(argb);
   SDL_FreeSurface(png);
   std::filesystem::remove(path);
 

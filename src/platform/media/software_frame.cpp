@@ -1,6 +1,5 @@
 #include "platform/media/software_frame.h"
-
-#include <SDL2/SDL_image.h>
+#include "platform/media/png_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,8 +41,8 @@ bool SoftwareFrame::saveScreenshot(const std::string& pngPath) {
     error_ = std::string("cannot convert the frame: ") + SDL_GetError();
     return false;
   }
-  const bool ok = IMG_SavePNG(copy, pngPath.c_str()) == 0;
-  if (!ok) error_ = "cannot write " + pngPath + ": " + IMG_GetError();
+  const bool ok = writePng(pngPath, copy->w, copy->h,
+                           static_cast<const std::uint8_t*>(copy->pixels), copy->pitch, error_);
   SDL_FreeSurface(copy);
   return ok;
 }

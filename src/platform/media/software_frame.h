@@ -28,7 +28,7 @@ class SoftwareFrame {
 
   /// The colour of one pixel (after the last draw), as 0xRRGGBBAA.
   std::uint32_t pixel(int x, int y) const;
-  /// Writes the surface as a PNG (IMG_SavePNG); false with error() set on failure.
+  /// Writes the surface as a PNG (writePng); false with error() set on failure.
   bool saveScreenshot(const std::string& pngPath);
 
  private:
