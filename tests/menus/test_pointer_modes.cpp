@@ -63,7 +63,9 @@ Outcome play(Mode mode, const Recording* replay = nullptr) {
   Outcome out;
   GameConfig config;
   config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
-  Presentation presentation;  // outlives the game (its sound reads the clips), as in a run
+  // The presentation outlives the game, as in a run: the window's sound thread reads the clip
+  // library until the game's audio backend has stopped it.
+  Presentation presentation;
   Game game(config);
   registerGameBehaviours(game.registry());
   game.registry().add<PointerProbe>("PointerProbe");
