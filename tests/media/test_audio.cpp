@@ -365,6 +365,32 @@ TEST(MixerAudio, KeepsOnlyAFewPiecesOfMusicInMemory) {
   EXPECT_TRUE(audio->playing(again));
 }
 
+/// The mixer's output from now on, up to `samples` of it (the listener stops with it).
+class HeardMix {
+ public:
+  explicit HeardMix(std::size_t samples) : samples_(samples) {
+    ChannelMixer::listen(&HeardMix::hear, this);
+  }
+  ~HeardMix() { stop(); }
+  HeardMix(const HeardMix&) = delete;
+  HeardMix& operator=(const HeardMix&) = delete;
+  void stop() { ChannelMixer::listen(nullptr, nullptr); }
+  std::size_t count() const { return count_.load(); }
+  bool full() const { return count() >= samples_.size(); }
+  std::int16_t operator[](std::size_t i) const { return samples_[i]; }
+  const std::vector<std::int16_t>& samples() const { return samples_; }
+
+ private:
+  static void hear(void* self, const std::int16_t* s, std::size_t count) {
+    auto* me = static_cast<HeardMix*>(self);
+    std::size_t at = me->count_.load();
+    for (std::size_t i = 0; i < count && at < me->samples_.size(); ++i) me->samples_[at++] = s[i];
+    me->count_.store(at);
+  }
+  std::vector<std::int16_t> samples_;
+  std::atomic<std::size_t> count_{0};
+};
+
 // A piece of music is made as it plays; what the mixer outputs is the piece made whole, sample
 // for sample, from its first sample on (the tails of its last notes wrap round to its start and
 // its echo is already sounding there). Stopped, its stream is let go.
@@ -381,40 +407,29 @@ TEST(MixerAudio, StreamedMusicIsHeardAsThePieceMadeWhole) {
   if (!audio) GTEST_SKIP() << "no audio device: " << error;
   std::vector<std::int16_t> whole;
   for (float s : synthesise(*lib.find("song"), 44100)) whole.push_back(toInt16(s));
-  struct Heard {
-    std::vector<std::int16_t> samples = std::vector<std::int16_t>(3 * 44100);
-    std::atomic<std::size_t> count{0};
-  } heard;
-  ChannelMixer::listen(
-      [](void* user, const std::int16_t* s, std::size_t count) {
-        auto* h = static_cast<Heard*>(user);
-        std::size_t at = h->count.load();
-        for (std::size_t i = 0; i < count && at < h->samples.size(); ++i) h->samples[at++] = s[i];
-        h->count.store(at);
-      },
-      &heard);
+  HeardMix heard(3 * 44100);
   const int voice = audio->play("song", 1, true);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-  while (heard.count.load() < heard.samples.size() && std::chrono::steady_clock::now() < deadline) {
+  while (heard.count() < heard.samples().size() && std::chrono::steady_clock::now() < deadline) {
     audio->update(0.01);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ChannelMixer::listen(nullptr, nullptr);
+  heard.stop();
   EXPECT_EQ(audio->streams(), 1);
-  const auto first = std::find_if(heard.samples.begin(), heard.samples.end(),
+  const auto first = std::find_if(heard.samples().begin(), heard.samples().end(),
                                   [](std::int16_t s) { return s != 0; });
-  ASSERT_NE(first, heard.samples.end()) << "the music was not heard";
-  const auto start = static_cast<std::size_t>(first - heard.samples.begin());
+  ASSERT_NE(first, heard.samples().end()) << "the music was not heard";
+  const auto start = static_cast<std::size_t>(first - heard.samples().begin());
   const auto expectedStart = static_cast<std::size_t>(
       std::find_if(whole.begin(), whole.end(), [](std::int16_t s) { return s != 0; }) -
       whole.begin());
   ASSERT_GE(start, expectedStart);
   const std::size_t offset = start - expectedStart;
-  const std::size_t compared = std::min(heard.samples.size() - offset, 2 * whole.size());
+  const std::size_t compared = std::min(heard.samples().size() - offset, 2 * whole.size());
   ASSERT_GT(compared, 44100u);
   std::size_t differ = 0;
   for (std::size_t i = 0; i < compared; ++i) {
-    differ += heard.samples[offset + i] != whole[i % whole.size()];
+    differ += heard[offset + i] != whole[i % whole.size()];
   }
   EXPECT_EQ(differ, 0u) << "of " << compared;
   audio->stop(voice);
@@ -433,23 +448,12 @@ TEST(MixerAudio, AStoppedVoiceFadesOutWithoutAClick) {
   std::string error;
   std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
   if (!audio) GTEST_SKIP() << "no audio device: " << error;
-  struct Heard {
-    std::vector<std::int16_t> samples = std::vector<std::int16_t>(2 * 44100);
-    std::atomic<std::size_t> count{0};
-  } heard;
-  ChannelMixer::listen(
-      [](void* user, const std::int16_t* s, std::size_t count) {
-        auto* h = static_cast<Heard*>(user);
-        std::size_t at = h->count.load();
-        for (std::size_t i = 0; i < count && at < h->samples.size(); ++i) h->samples[at++] = s[i];
-        h->count.store(at);
-      },
-      &heard);
+  HeardMix heard(2 * 44100);
   const int voice = audio->play("tone", 1, false);
   auto loudest = [&] {
     int peak = 0;
-    for (std::size_t i = 0; i < heard.count.load(); ++i) {
-      peak = std::max(peak, std::abs(static_cast<int>(heard.samples[i])));
+    for (std::size_t i = 0; i < heard.count(); ++i) {
+      peak = std::max(peak, std::abs(static_cast<int>(heard[i])));
     }
     return peak;
   };
@@ -461,16 +465,16 @@ TEST(MixerAudio, AStoppedVoiceFadesOutWithoutAClick) {
   ASSERT_GE(loudest(), 10000);
   audio->stop(voice);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ChannelMixer::listen(nullptr, nullptr);
-  const std::size_t count = heard.count.load();
+  heard.stop();
+  const std::size_t count = heard.count();
   ASSERT_GT(count, 4096u);
   int biggestStep = 0;
   for (std::size_t i = 1; i < count; ++i) {
-    biggestStep = std::max(biggestStep, std::abs(heard.samples[i] - heard.samples[i - 1]));
+    biggestStep = std::max(biggestStep, std::abs(heard[i] - heard[i - 1]));
   }
   const double toneStep = 2 * std::numbers::pi * 440 / 44100 * loudest();
   EXPECT_LE(biggestStep, toneStep * 1.1 + 200);
-  EXPECT_EQ(heard.samples[count - 1], 0);  // and it has ended
+  EXPECT_EQ(heard[count - 1], 0);  // and it has ended
   EXPECT_FALSE(audio->playing(voice));
 }
 
