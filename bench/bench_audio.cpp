@@ -1,5 +1,6 @@
-// Sound: what synthesising the shipped clips costs, how long opening the mixer keeps the game
-// waiting (the clips are made on a thread of their own) and how loud each clip is.
+// Sound: what synthesising the shipped clips costs (whole, and music as it plays), how long
+// opening the mixer keeps the game waiting (the clips are made on a thread of their own) and
+// how loud each clip is.
 // MS_WAV_DIR=folder also writes every clip there as a 16-bit mono WAV file for listening.
 
 #include <SDL2/SDL.h>
@@ -47,19 +48,22 @@ void writeWav(const std::string& path, const std::vector<float>& mono) {
   }
 }
 
-/// Every shipped clip synthesised once per iteration: the work the sound thread does at
-/// start-up, the seconds of sound it makes and the memory they take.
+/// Every shipped clip made whole once per iteration (as the sound thread makes the one-shots),
+/// the seconds of sound, and the memory of the one-shots, the only clips kept whole.
 void BM_SynthesiseShippedClips(benchmark::State& state) {
   const ClipLibrary lib = shippedClips();
   double seconds = 0;
+  double oneShotSeconds = 0;
   std::map<std::string, std::pair<double, double>> levels;  // peak, rms
   for (auto _ : state) {
     seconds = 0;
+    oneShotSeconds = 0;
     for (const std::string& name : lib.names()) {
       const auto start = Clock::now();
       const std::vector<float> s = synthesise(*lib.find(name), kRate);
       state.counters["make_ms_" + name] = microsSince(start) / 1000;
       seconds += static_cast<double>(s.size()) / kRate;
+      if (!lib.find(name)->loop) oneShotSeconds += static_cast<double>(s.size()) / kRate;
       double peak = 0, sum = 0;
       for (float v : s) {
         peak = std::max(peak, static_cast<double>(std::abs(v)));
@@ -71,7 +75,7 @@ void BM_SynthesiseShippedClips(benchmark::State& state) {
     }
   }
   state.counters["clips_seconds"] = seconds;
-  state.counters["clips_memory_mb"] = seconds * kRate * 2 / (1024.0 * 1024.0);
+  state.counters["oneshots_memory_mb"] = oneShotSeconds * kRate * 2 / (1024.0 * 1024.0);
   double loudest = 0;
   for (const auto& [name, level] : levels) {
     loudest = std::max(loudest, level.first);
@@ -82,9 +86,35 @@ void BM_SynthesiseShippedClips(benchmark::State& state) {
 }
 BENCHMARK(BM_SynthesiseShippedClips)->Iterations(pick(3, 1))->Unit(benchmark::kMillisecond);
 
+/// Every shipped piece of music prepared (music_prepare_ms_NAME) and made as it plays, in the
+/// feeder's pieces, for one round: the CPU a second of music costs (music_stream_ms_per_s).
+void BM_StreamShippedMusic(benchmark::State& state) {
+  const ClipLibrary lib = shippedClips();
+  double streamMs = 0, seconds = 0;
+  std::vector<float> piece(2048);
+  for (auto _ : state) {
+    streamMs = seconds = 0;
+    for (const std::string& name : lib.names()) {
+      const ClipDef& clip = *lib.find(name);
+      if (!clip.loop) continue;
+      auto start = Clock::now();
+      ClipStream stream(clip, kRate);
+      state.counters["music_prepare_ms_" + name] = microsSince(start) / 1000;
+      start = Clock::now();
+      for (std::size_t made = 0; made < stream.length();) {
+        made += stream.render(piece.data(), std::min(piece.size(), stream.length() - made));
+      }
+      streamMs += microsSince(start) / 1000;
+      seconds += static_cast<double>(stream.length()) / kRate;
+    }
+  }
+  state.counters["music_stream_ms_per_s"] = streamMs / std::max(1e-9, seconds);
+}
+BENCHMARK(BM_StreamShippedMusic)->Iterations(pick(3, 1))->Unit(benchmark::kMillisecond);
+
 /// Opening the mixer: what the game waits for (audio_open_ms), when the sound thread has the
 /// one-shots and the preloaded menu theme ready (audio_start_ready_ms) and, asked for every piece
-/// of music at once, when all of it is made (audio_all_music_ready_ms).
+/// of music at once, when all of it is prepared (audio_all_music_ready_ms).
 void BM_OpenMixer(benchmark::State& state) {
   const ClipLibrary lib = shippedClips();
   Samples open, ready, all;
