@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "../platform/engine_fixture.h"
 #include "platform/media/scene_renderer.h"
 #include "platform/media/software_frame.h"
 
@@ -240,6 +241,47 @@ TEST_F(RenderTest, TheFirstFramePaintsItsSpritesAheadAndLooksAsPaintedOneByOne) 
   EXPECT_EQ(oneByOne.spriteRasterCount(), painted);
   renderer->render(game);
   EXPECT_EQ(bytes(other), bytes(frame));
+}
+
+// A new scene's first frame lets go of the old scene's textures before it paints its own; a
+// restart of the same scene keeps them all (its sprites further on included).
+TEST_F(RenderTest, ANewSceneDropsTheOldScenesTexturesAndARestartKeepsThem) {
+  test::ScenesDir dir;
+  auto scene = [](std::initializer_list<const char*> sprites) {
+    std::string objects = R"({"name": "Main Camera", "components": [{"type": "Camera"}]})";
+    float x = -2;
+    for (const char* name : sprites) {
+      objects += R"(, {"name": ")" + std::string(name) + R"(", "position": [)" + std::to_string(x) +
+                 R"(, 0], "components": [{"type": "SpriteRenderer",
+                 "sprite": ")" +
+                 name + R"("}]})";
+      x += 2;
+    }
+    return R"({"objects": [)" + objects + "]}";
+  };
+  dir.write("list.json", R"({"scenes": ["A", "B"]})");
+  dir.write("sprites/test.json", kSprites);
+  dir.write("A.json", scene({"red", "blue"}));
+  dir.write("B.json", scene({"red", "green"}));
+  Game scenes(test::configFor(dir));
+  ASSERT_EQ(scenes.loadProject(), "");
+  scenes.setRenderer(renderer.get());
+  auto frameOf = [&](const char* name) {
+    ASSERT_EQ(scenes.loadSceneNow(name), "");
+    scenes.input().beginFrame();
+    scenes.frame(1.0f / 60);
+  };
+  frameOf("A");
+  EXPECT_EQ(renderer->spriteTextureCount(), 2u);
+  frameOf("B");
+  EXPECT_EQ(renderer->spriteTextureCount(), 2u) << "blue went, green came, red stayed";
+  EXPECT_EQ(renderer->spriteRasterCount(), 3) << "red was not painted again";
+  // B again, with its green sprite out of view at its first frame: nothing goes.
+  scenes.find("green")->setActive(false);
+  frameOf("B");
+  EXPECT_EQ(renderer->spriteTextureCount(), 2u);
+  EXPECT_EQ(renderer->spriteRasterCount(), 3);
+  scenes.setRenderer(nullptr);
 }
 
 TEST_F(RenderTest, AnUnchangedLabelIsRenderedOnce) {

@@ -347,7 +347,11 @@ void SceneRenderer::paintAhead(Game& game, const View& v, std::size_t backdropIt
                 [&](GameObject& node, const NodeLayout& l) { drawNode(game, node, l); });
   }
   gathering_ = false;
-  sprites_.paintGathered();
+  // Another scene than last time: what its first frame does not draw belongs to the old one
+  // (a restart of the same scene keeps everything, its blocks ahead included).
+  const std::string scene = game.scenesLoaded().empty() ? "" : game.scenesLoaded().back();
+  sprites_.paintGathered(!paintedAheadScene_.empty() && scene != paintedAheadScene_);
+  paintedAheadScene_ = scene;
 }
 
 std::size_t SceneRenderer::findBackdropLayers(Game& game, const View& v) {

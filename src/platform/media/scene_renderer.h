@@ -86,6 +86,8 @@ class SceneRenderer : public FrameRenderer {
 
   long textRenderCount() const { return text_.renderCount(); }
   long spriteRasterCount() const { return sprites_.rasterCount(); }
+  /// Sprite textures held (tests).
+  std::size_t spriteTextureCount() const { return sprites_.size(); }
   /// How many of those were painted ahead, on the first frame of a scene.
   long spritesPaintedAhead() const { return sprites_.paintedAheadCount(); }
   /// Sprites, labels and images drawn by the last render.
@@ -164,6 +166,7 @@ class SceneRenderer : public FrameRenderer {
   // Frame bookkeeping.
   bool gathering_ = false;  ///< walking the frame for paintAhead(): nothing is drawn
   std::optional<std::size_t> paintedAheadFor_;  ///< scenes loaded when the last one ran
+  std::string paintedAheadScene_;               ///< the scene it ran for
   long lastFrame_ = -1;
   double lastTime_ = 0;
   float lastInterpolation_ = 0;

@@ -197,7 +197,7 @@ const SpriteTexture* SpriteCache::find(const SpriteDef& sprite, float sx, float 
   return t.texture || !t.pieces.empty() ? &t : nullptr;
 }
 
-void SpriteCache::paintGathered() {
+void SpriteCache::paintGathered(bool dropOthers) {
   gathering_ = false;
   auto rasterBytes = [](const Plan& p) {
     const SpriteBounds& b = std::get<0>(p.key)->bounds;
@@ -206,13 +206,17 @@ void SpriteCache::paintGathered() {
   };
   std::vector<Plan> todo;
   for (const Plan& p : gathered_) {
-    if (lookup(p)) continue;
+    if (Entry* held = lookup(p)) {
+      held->lastUsed = frame_;
+      continue;
+    }
     const bool twice = std::any_of(todo.begin(), todo.end(), [&](const Plan& q) {
       return q.key == p.key && q.rx == p.rx && q.ry == p.ry;
     });
     if (!twice) todo.push_back(p);
   }
   gathered_.clear();
+  if (dropOthers) dropUnusedSince(frame_);
   if (todo.empty()) return;
   // Threads paint them, the largest first so that they finish together, while this thread
   // makes the textures of those done (SDL wants them made here). The paintings under way or
@@ -321,11 +325,10 @@ const SpriteTexture* SpriteCache::roundedRect(int w, int h, int radius) {
   return it->second.tex.texture ? &it->second.tex : nullptr;
 }
 
-void SpriteCache::endFrame(int frames) {
-  ++frame_;
+void SpriteCache::dropUnusedSince(long frame) {
   auto sweep = [&](auto& map) {
     for (auto it = map.begin(); it != map.end();) {
-      if (frame_ - it->second.lastUsed > frames) {
+      if (it->second.lastUsed < frame) {
         textureBytes_ -= bytesOf(it->second.tex);
         destroy(it->second.tex);
         it = map.erase(it);
@@ -334,11 +337,14 @@ void SpriteCache::endFrame(int frames) {
       }
     }
   };
+  sweep(sprites_);
+  sweep(rects_);
+}
+
+void SpriteCache::endFrame(int frames) {
+  ++frame_;
   // Sweeping is cheap but needless every frame.
-  if (frame_ % 60 == 0) {
-    sweep(sprites_);
-    sweep(rects_);
-  }
+  if (frame_ % 60 == 0) dropUnusedSince(frame_ - frames);
 }
 
 }  // namespace ms

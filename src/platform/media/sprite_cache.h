@@ -64,7 +64,10 @@ class SpriteCache {
   /// several at a time on threads of their own (the same pixels as one by one), and makes
   /// their textures on the calling thread, so the draws that follow find them all made.
   void gather() { gathering_ = true; }
-  void paintGathered();
+  /// With `dropOthers` (a new scene's first frame), the textures that frame does not use go
+  /// first: the old scene's textures would otherwise sit beside the new ones until they age
+  /// out, and the paintings add to both.
+  void paintGathered(bool dropOthers = false);
 
   /// How many sprites have been rasterised so far (tests, the debug overlay).
   long rasterCount() const { return rasterCount_; }
@@ -119,6 +122,8 @@ class SpriteCache {
   const SpriteTexture* find(const SpriteDef& sprite, float sx, float sy, bool pieces);
   /// Makes the texture (or its pieces) from the sprite's pixels.
   void fill(Entry& e, const std::vector<std::uint32_t>& argb, bool pieces);
+  /// Drops the textures last used before `frame`.
+  void dropUnusedSince(long frame);
   static void destroy(SpriteTexture& t);
 
   bool gathering_ = false;
