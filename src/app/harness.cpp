@@ -495,13 +495,16 @@ std::string openWindowWhileLoading(const Options& o, const WindowSize& size, Dis
   return presentation.attachWindow(game);
 }
 
-// The threads that read the scene files and paint the sprites free much of what they take.
-// glibc gives threads allocator arenas of their own, and what a thread freed there is not
-// reused by the others: a window would peak some 4 MB higher. Two arenas for the whole game
-// keep the peak where a single thread would have it, at little cost in waiting.
-void shareAllocatorArenas() {
+// The allocator, for the whole process. The threads that read the scene files and paint the
+// sprites free much of what they take; glibc gives threads arenas of their own, and what a
+// thread freed there is not reused by the others (a window would peak some 4 MB higher): two
+// arenas keep the peak where a single thread would have it. Paintings take and free blocks of
+// megabytes (a raster is 16 bytes a pixel), which glibc would keep for reuse once freed: taken
+// straight from the system from 1 MB on, they go back to it when freed.
+void tuneAllocator() {
 #ifdef __GLIBC__
   mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
 }
 
@@ -513,7 +516,7 @@ int fail(const std::string& error) {
 }  // namespace
 
 int run(const Options& o) {
-  shareAllocatorArenas();
+  tuneAllocator();
   GameConfig config = configFor(o);
   if (std::string error = checkPaths(o, config); !error.empty()) return fail(error);
   WindowSize size;

@@ -183,13 +183,25 @@ void KeysLabel::onStart() {
   }
 }
 
+void PriceTag::describe(Fields& f) {
+  f.priv("_price", _price);
+  f.priv("_play", _play);
+}
+
+void PriceTag::onStart() {
+  auto labelOf = [&](std::string_view name) -> TextLabel* {
+    GameObject* child = object().child(name);
+    return child ? child->get<TextLabel>() : nullptr;
+  };
+  _price = labelOf("TextPlata");
+  _play = labelOf("Play");
+}
+
 void PriceTag::onFrame() {
-  const GameObject* priceObject = object().child("TextPlata");
-  const TextLabel* price = priceObject ? priceObject->get<TextLabel>() : nullptr;
+  const TextLabel* price = _price.get();
   if (!price) return;
   if (Image* pill = object().get<Image>()) pill->enabled = price->enabled;
-  GameObject* play = object().child("Play");
-  if (TextLabel* label = play ? play->get<TextLabel>() : nullptr) label->enabled = !price->enabled;
+  if (TextLabel* play = _play.get()) play->enabled = !price->enabled;
 }
 
 void registerLevelChoice(Registry& r) {

@@ -88,8 +88,13 @@ class KeysLabel : public Behaviour {
 /// label in its place once the level is open (the interface hides the price of an open level).
 class PriceTag : public Behaviour {
  public:
-  void describe(Fields& /*f*/) override {}
+  void describe(Fields& f) override;
+  void onStart() override;
   void onFrame() override;
+
+ private:
+  Ref<TextLabel> _price;  ///< the child "TextPlata"'s label, found when it starts
+  Ref<TextLabel> _play;   ///< the child "Play"'s label
 };
 
 void registerLevelChoice(Registry& r);

@@ -7,10 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace ms {
 
 namespace {
@@ -25,16 +21,6 @@ constexpr int kCoverCell = 32;
 // (as much as the largest texture's raster, painted alone, takes).
 constexpr std::size_t kPainters = 8;
 constexpr double kPaintAheadBytes = 16.0 * kMaxTexture * kMaxTexture;
-
-/// Paintings take and free blocks of megabytes (a raster is 16 bytes a pixel). glibc's
-/// allocator would keep such blocks for reuse once freed, for good after the first paintings;
-/// taken straight from the system, they go back to it when freed.
-void largeBlocksFromTheSystem() {
-#ifdef __GLIBC__
-  static const bool once = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
-  (void)once;
-#endif
-}
 
 bool isOpaque(const raster::Raster& pixels) {
   for (int y = 0; y < pixels.height(); ++y) {
@@ -57,7 +43,6 @@ std::size_t bytesOf(const SpriteTexture& t) {
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, const SpriteLibrary& library)
     : renderer_(renderer), library_(library) {
-  largeBlocksFromTheSystem();
   SDL_RendererInfo info;
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
