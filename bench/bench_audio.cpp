@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "bench_common.h"
-#include "platform/media/audio.h"
+#include "sound/audio.h"
 
 namespace ms::bench {
 namespace {

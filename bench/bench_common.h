@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/registry.h"
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms::bench {
 

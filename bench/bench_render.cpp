@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/scene_renderer.h"
-#include "platform/media/software_frame.h"
+#include "render/scene_renderer.h"
+#include "render/software_frame.h"
 
 namespace ms {
 namespace {

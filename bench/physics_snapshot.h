@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "platform/physics.h"
+#include "engine/physics.h"
 #include "track/marker_lines.h"
 
 namespace ms::bench {

@@ -5,7 +5,7 @@
 
 Each song below is a tempo, a chord per bar, a melody on an eighth-note grid and a style (the
 instruments, the bass figure, the arpeggio and the drum patterns). The script turns them into
-the clip format of src/platform/media/clips.h: one voice per instrument, every song a seamless
+the clip format of src/sound/clips.h: one voice per instrument, every song a seamless
 loop. The JSON it writes is the content: commit it with the script.
 
 Melody grid: one token per eighth note; a pitch ("E5", "F#5", "Bb4") starts a note, "-" holds

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "run/contract_names.h"
 #include "run/portals.h"
 #include "scenery/hazards.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "runner/flying_runners.h"
 
 namespace ms {

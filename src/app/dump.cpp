@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "platform/fields.h"
-#include "platform/value_parse.h"
+#include "engine/fields.h"
+#include "engine/value_parse.h"
 #include "services/gpgs_ids.h"
 
 namespace ms {

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

@@ -5,7 +5,7 @@
 // line removes the old ones. Only the chaining step needs a behaviour of its own; the runner,
 // the lines and the remover are the game's.
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/game.h"
-#include "platform/media/audio.h"
-#include "platform/media/clips.h"
-#include "platform/media/scene_renderer.h"
-#include "platform/media/software_frame.h"
-#include "platform/media/sprite_library.h"
-#include "platform/media/window.h"
+#include "engine/game.h"
+#include "platform/window.h"
+#include "render/scene_renderer.h"
+#include "render/software_frame.h"
+#include "render/sprite_library.h"
+#include "sound/audio.h"
+#include "sound/clips.h"
 
 namespace ms {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

@@ -1,12 +1,12 @@
 #include "app/registry.h"
 
 #include "app/peer_workload.h"
-#include "audio/register.h"
 #include "menus/register.h"
 #include "run/register.h"
 #include "runner/register.h"
 #include "scenery/register.h"
 #include "services/register.h"
+#include "sound_players/register.h"
 #include "track/register.h"
 
 namespace ms {

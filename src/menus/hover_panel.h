@@ -4,7 +4,7 @@
 // leaves, and shows the button's child "Gears" (the small gears beside the label), when it has
 // one, only while hovered. The label's colour and size are the button's own business.
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

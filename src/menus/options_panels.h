@@ -5,7 +5,7 @@
 // options panel, a back button shows the options panel and hides the sub-panel. A panel is
 // shown at the origin and hidden at x = 5000, as the reset panel's back button does it.
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

@@ -1,5 +1,6 @@
 #include "menus/register.h"
 
+#include "engine/game.h"
 #include "menus/hover_panel.h"
 #include "menus/leaderboard_screen.h"
 #include "menus/level_choice.h"
@@ -7,7 +8,6 @@
 #include "menus/main_menu_interface.h"
 #include "menus/menu_buttons.h"
 #include "menus/options_panels.h"
-#include "platform/game.h"
 
 namespace ms {
 

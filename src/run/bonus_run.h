@@ -5,7 +5,7 @@
 // to "Level_1" with the score and keys carried through the preferences store and "levelname"
 // set to 1.
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

@@ -3,7 +3,7 @@
 // and the defeat screen, saved progress and achievement checks. It sits on the scene object
 // "LevelInterface" of every level; runners report pickups and deadly contacts to it.
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

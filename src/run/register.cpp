@@ -1,6 +1,6 @@
 #include "run/register.h"
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "run/bonus_run.h"
 #include "run/level_interface.h"
 #include "run/portals.h"

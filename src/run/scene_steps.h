@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "run/contract_names.h"
 
 namespace ms {

@@ -2,7 +2,7 @@
 // Keeping the view on the runner: the easing camera, an object pinned ahead of the runner, and
 // sideways-sliding background layers.
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

@@ -10,7 +10,7 @@
 // sprite points along its local +y, so -90 is level flight). PlayerControllerGravitation2 fires
 // a jet instead: bright and dense while climbing, dim and sparse otherwise.
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "run/level_interface.h"
 
 namespace ms {

@@ -1,6 +1,6 @@
 #include "runner/register.h"
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "runner/camera_follow.h"
 #include "runner/flying_runners.h"
 #include "runner/runner_controllers.h"

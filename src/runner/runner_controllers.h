@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "run/bonus_run.h"
 #include "run/contract_names.h"
 #include "run/level_interface.h"

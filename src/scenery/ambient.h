@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

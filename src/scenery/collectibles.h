@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

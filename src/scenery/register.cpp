@@ -1,6 +1,6 @@
 #include "scenery/register.h"
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "scenery/ambient.h"
 #include "scenery/collectibles.h"
 #include "scenery/hazards.h"

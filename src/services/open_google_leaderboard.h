@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

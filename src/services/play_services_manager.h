@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

@@ -1,6 +1,6 @@
 #include "services/register.h"
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "services/open_google_leaderboard.h"
 #include "services/play_services_manager.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "run/level_interface.h"
 
 namespace ms {

@@ -5,7 +5,7 @@
 // the return from the bonus level (no showcase, star or raised floor tile; t05 stays where the
 // scene put it), anything else leaves the scene as it is.
 
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 

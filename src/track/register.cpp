@@ -1,6 +1,6 @@
 #include "track/register.h"
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "track/block_chainers.h"
 #include "track/marker_lines.h"
 #include "track/opening_layout.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "track/block_chainers.h"  // PoolSlot
 
 namespace ms {

@@ -35,7 +35,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/prefs.h"
+#include "engine/prefs.h"
 
 namespace ms {
 namespace {

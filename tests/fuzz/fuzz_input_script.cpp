@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/input_script.h"
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace {
 

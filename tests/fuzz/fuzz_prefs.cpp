@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/prefs.h"
+#include "engine/prefs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using Values = std::map<std::string, ms::PreferencesStore::Value, std::less<>>;

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/registry.h"
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/presentation.h"
 #include "app/recording.h"
 #include "app/registry.h"
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms {
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/prefs.h"
+#include "engine/prefs.h"
 
 namespace ms {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "run/level_interface.h"
 #include "run/register.h"
 #include "services/play_services_manager.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "../platform/set_field.h"
-#include "platform/game.h"
-#include "platform/value_parse.h"
+#include "../engine/set_field.h"
+#include "engine/game.h"
+#include "engine/value_parse.h"
 #include "run/level_interface.h"
 #include "run/register.h"
 #include "runner/register.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "runner/camera_follow.h"
 #include "runner/register.h"
 

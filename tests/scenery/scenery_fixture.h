@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../platform/set_field.h"
-#include "platform/game.h"
-#include "platform/value_parse.h"
+#include "../engine/set_field.h"
+#include "engine/game.h"
+#include "engine/value_parse.h"
 #include "scenery/collectibles.h"
 #include "scenery/hazards.h"
 #include "scenery/register.h"

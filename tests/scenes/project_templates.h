@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/registry.h"
-#include "platform/game.h"
+#include "engine/game.h"
 
 namespace ms::test {
 

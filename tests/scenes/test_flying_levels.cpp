@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "engine/game.h"
 #include "level_run.h"
-#include "platform/game.h"
 #include "project_templates.h"
 #include "runner/flying_runners.h"
 #include "track/block_chainers.h"

@@ -21,8 +21,8 @@
 #include "app/autopilot.h"
 #include "app/registry.h"
 #include "level_run.h"
-#include "platform/media/scene_renderer.h"
-#include "platform/media/software_frame.h"
+#include "render/scene_renderer.h"
+#include "render/software_frame.h"
 
 namespace ms::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "engine/game.h"
 #include "level_run.h"
-#include "platform/game.h"
 #include "project_templates.h"
 #include "track/block_chainers.h"
 

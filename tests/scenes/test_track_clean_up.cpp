@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/components.h"
+#include "engine/components.h"
 #include "project_templates.h"
 #include "track/block_chainers.h"
 #include "track/marker_lines.h"

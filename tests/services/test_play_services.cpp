@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "services/gpgs_ids.h"
 #include "services/open_google_leaderboard.h"
 #include "services/play_services_manager.h"

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/game.h"
+#include "engine/game.h"
 #include "run/level_interface.h"
 #include "track/register.h"
 

@@ -1,0 +1,186 @@
+#pragma once
+// SceneRenderer: draws a Game's scene into an SDL_Renderer (a window or a software surface).
+//
+// World. The main camera (Game::mainCamera) is orthographic: it shows Camera::height world
+// units vertically and as many horizontally as the target's aspect, centred on its object.
+// SpriteRenderers draw sorted by sortingOrder, then farther first (larger z is farther), then
+// scene order. An object with a Rigidbody2D is drawn between its last two physics states
+// (Time::interpolation) and its children move with it; the camera is drawn between its
+// positions at the last two physics steps, so a camera that follows a body in a frame tick
+// stays in step with the drawn body.
+//
+// Canvases. A screen-space Canvas lays its subtree out in pixels of a 1920x1080 reference
+// screen scaled by min(w / 1920, h / 1080). A node's position relative to the canvas object is
+// measured from the canvas anchor point (x right, y up, as in the world) and is the centre of
+// its Image, Button and Slider; a TextLabel's position is its left edge, centre or right edge
+// (by align) at the height of the centre of its capitals. Sizes are reference pixels times the
+// node's scale relative to the canvas. Screen-space canvases draw over the world by
+// sortingOrder, then scene order; inside a canvas parents draw before children, and on one
+// object the Image, then the Slider, then the TextLabel. A world-space canvas draws its
+// subtree in world units among the sprites (by its own sortingOrder and z).
+//
+// Only objects active in the hierarchy draw; a TextLabel or Image with enabled = false does
+// not; everything on and under a Button with enabled = false is drawn dimmed. Animator
+// controllers (sprite_library.h) choose the pose sprite of a SpriteRenderer on the same
+// object. ParticleSystems are simulated here, per component, from the scaled game time.
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/game.h"
+#include "render/backdrop_cache.h"
+#include "render/drawn_transform.h"
+#include "render/particle_simulation.h"
+#include "render/pose_tracker.h"
+#include "render/sprite_cache.h"
+#include "render/sprite_library.h"
+#include "render/text_cache.h"
+
+namespace ms {
+
+class SceneRenderer : public FrameRenderer {
+ public:
+  /// Draws into target with sprites from the library (both must outlive this renderer).
+  SceneRenderer(SDL_Renderer* target, const SpriteLibrary& sprites);
+  ~SceneRenderer() override;
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  /// Opens the fonts (empty paths: found through fontconfig). Returns "" or an error naming
+  /// the package fonts-dejavu-core; without fonts, labels are not drawn.
+  std::string openFonts(const FontPaths& paths = {});
+
+  /// Advances this frame's particles and poses, then draws the whole frame
+  /// (clears the target; the caller presents). With drawing = false it only advances.
+  void render(Game& game) override;
+  bool drawing = true;
+  /// With the software renderer, the settled layers at the back that the camera carries are
+  /// drawn once into one texture and reused (backdrop_cache.h); false draws them every frame.
+  bool backdrop = true;
+
+  /// What the camera shows on the target this frame.
+  struct View {
+    Vec2 center;
+    float pixelsPerUnit = 1;
+    int width = 1;
+    int height = 1;
+  };
+  View view(const Game& game) const;
+  Vec2 worldToScreen(const Game& game, Vec2 world) const;
+  Vec2 screenToWorld(const Game& game, Vec2 pixels) const;
+  /// The world position at which an object is drawn this frame (interpolated for bodies).
+  Vec2 drawnPosition(const Game& game, const GameObject& object) const;
+  /// Canvas pixels per reference pixel on the target: min(w / 1920, h / 1080).
+  float uiScale() const;
+  /// The target's size in pixels.
+  SDL_Point targetSize() const;
+
+  /// The F3 overlay: frame time, physics steps, object count, collider outlines.
+  bool debugOverlay = false;
+
+  long textRenderCount() const { return text_.renderCount(); }
+  long spriteRasterCount() const { return sprites_.rasterCount(); }
+  /// Sprite textures held (tests).
+  std::size_t spriteTextureCount() const { return sprites_.size(); }
+  /// How many of those were painted ahead, on the first frame of a scene.
+  long spritesPaintedAhead() const { return sprites_.paintedAheadCount(); }
+  /// Sprites, labels and images drawn by the last render.
+  int lastDrawCount() const { return drawCount_; }
+  /// World items the last render took from the backdrop.
+  std::size_t lastBackdropItems() const { return backdropItems_; }
+
+ private:
+  struct WorldItem {
+    int order = 0;
+    float z = 0;
+    int sequence = 0;
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+    const SpriteDef* sprite = nullptr;  // the pose or sprite of a SpriteRenderer
+  };
+  struct NodeLayout {
+    Vec2 center;       // pixels
+    float unit = 1;    // pixels per canvas unit at scale 1
+    Vec2 scale{1, 1};  // node scale relative to the canvas
+    float rotation = 0;
+    float dim = 1;
+  };
+  /// Where an object is drawn this frame: between physics states for bodies and what they
+  /// carry, with the camera between its steps for what the camera carries.
+  Drawn drawn(const Game& game, const GameObject& o) const;
+  void beginFrame(Game& game);
+  void collect(Game& game, GameObject& o, bool insideCanvas);
+  const SpriteDef* spriteFor(Game& game, GameObject& o, const SpriteRenderer& sr, float dt);
+  template <class F>
+  void visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit);
+
+  /// Whether the object moves with the camera: the camera carries it and no body between.
+  bool carriedByCamera(const Game& game, const GameObject& o) const;
+  /// The leading world items that go into the backdrop (software renderer) this frame.
+  std::size_t findBackdropLayers(Game& game, const View& v);
+  /// Draws the backdrop in place of the clear and the leading world items it holds (those
+  /// findBackdropLayers() found); returns how many it holds (0: none, nothing drawn).
+  std::size_t drawBackdrop(Game& game, const View& v, Color clear);
+  /// On the first frame of a scene: paints the sprites this frame draws several at a time
+  /// (see SpriteCache::paintGathered) before they are drawn.
+  void paintAhead(Game& game, const View& v, std::size_t backdropItems, Color clear);
+  void drawWorldItem(Game& game, const WorldItem& item, const View& v);
+  void drawSprite(const SpriteDef& def, Vec2 origin, float sx, float sy, float rotation,
+                  Color tint);
+  /// Whether a sprite drawn over this box of target pixels (turned about origin) can show.
+  bool inView(float left, float top, float w, float h, Vec2 origin, float rotation) const;
+  /// Copies a texture in pieces unscaled, its top left corner at `at`.
+  void copyPieces(const SpriteTexture& tex, SDL_Point at, Color tint);
+  void copyStretchedClipped(const SpriteTexture& tex, const SDL_Rect& dst, int flip);
+  void drawSliced(const SpriteDef& def, Vec2 center, Vec2 sizePx, float unitPx, float rotation,
+                  Color tint);
+  void drawSpriteRenderer(Game& game, const WorldItem& item, const View& v);
+  void drawParticles(Game& game, ParticleSystem& ps, const View& v);
+  void drawNode(Game& game, GameObject& node, const NodeLayout& l);
+  void drawRoundedRect(Vec2 center, Vec2 size, float radius, Color color);
+  void drawDebug(Game& game, const View& v);
+  const SpriteDef* internalSprite(const char* name) const;
+  void warnOnce(Game& game, const std::string& what);
+
+  SDL_Renderer* target_;
+  SDL_Point frameSize_{1, 1};  ///< the target's size during render()
+  const SpriteLibrary& library_;
+  SpriteLibrary internal_;
+  SpriteCache sprites_;
+  TextCache text_;
+  BackdropCache backdrop_;
+  std::vector<BackdropCache::Layer> backdropLayers_;
+  ParticleSimulation particles_;
+  PoseTracker poses_;
+  std::set<std::string> warned_;
+  std::vector<WorldItem> items_;
+  std::vector<GameObject*> screenCanvases_;
+  std::vector<GameObject*> animated_;
+
+  // Frame bookkeeping.
+  bool gathering_ = false;  ///< walking the frame for paintAhead(): nothing is drawn
+  std::optional<std::size_t> paintedAheadFor_;  ///< scenes loaded when the last one ran
+  std::string paintedAheadScene_;               ///< the scene it ran for
+  long lastFrame_ = -1;
+  double lastTime_ = 0;
+  float lastInterpolation_ = 0;
+  float frameDt_ = 0;
+  int stepsThisFrame_ = 0;
+  // The camera between physics steps.
+  const GameObject* cameraObject_ = nullptr;
+  Vec2 cameraPrevious_;
+  Vec2 cameraCurrent_;
+  // Debug overlay.
+  std::uint64_t lastRenderCounter_ = 0;
+  float frameMs_ = 0;
+  int drawCount_ = 0;
+  std::size_t backdropItems_ = 0;
+};
+
+}  // namespace ms
