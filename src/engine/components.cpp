@@ -120,6 +120,7 @@ void TextLabel::describe(Fields& f) {
   f("size", size);
   f.choice("align", align, kAlignNames);
   f("bold", bold);
+  f("maxWidth", maxWidth);
 }
 
 void Image::describe(Fields& f) {

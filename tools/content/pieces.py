@@ -743,9 +743,11 @@ def parallax_layers(layers, mist="mist", vignette="vignette"):
 # screens
 
 def label(name, pos, text, size, color, align="Center", bold=True, comps=None, children=None,
-          active=None):
+          active=None, max_width=None):
     c = [{"type": "TextLabel", "text": text, "color": color, "size": size, "align": align,
           "bold": bold}]
+    if max_width:
+        c[0]["maxWidth"] = max_width
     if comps:
         c = comps + c
     return obj(name, pos, comps=c, children=children, active=active)
@@ -763,13 +765,15 @@ def panel(name, pos, size, radius=22, children=None, sprite_name="hud_panel"):
 def hud():
     # Positions: reference pixels from the canvas anchor, x right, y up.
     left = [
+        # The values keep 14 px from their panel's right edge: five digits of score and four
+        # of keys at full size, longer counts drawn smaller.
         panel("ScorePanel", [157, -78], [250, 108]),
         label("ScoreCaption", [60, -52], "SCORE", 22, "#D9B56A", "Left"),
-        label("ScoreText", [58, -96], "0", 52, "#FFF3DA", "Left"),
-        panel("KeysPanel", [398, -78], [200, 108]),
+        label("ScoreText", [58, -96], "0", 52, "#FFF3DA", "Left", max_width=210),
+        panel("KeysPanel", [436, -78], [276, 108]),
         label("KeysCaption", [326, -52], "KEYS", 22, "#D9B56A", "Left"),
         obj("KeyIcon", [352, -96], comps=[image("hud_key_icon", size=[58, 30])]),
-        label("KeysText", [394, -96], "0", 52, "#FFD23F", "Left"),
+        label("KeysText", [402, -96], "0", 52, "#FFD23F", "Left", max_width=146),
     ]
     top = [
         panel("TimerPanel", [0, -80], [280, 120], radius=28, sprite_name="hud_panel_timer"),
@@ -810,9 +814,10 @@ def defeat_canvas():
                                                    "sortingOrder": 30}],
                children=[panel("Panel", [0, -45], [960, 720], radius=28),
                          label("Title", [0, 215], "TIME STOPPED", 88, "#FFD45A")] + rows + [
-                   menu_button("Restart", "BtnRestart", "Run again", [-290, -225], (270, 84)),
-                   menu_button("BackWin", "BtnBackWin", "Worlds", [0, -225], (270, 84)),
-                   menu_button("ExitWin", "BtnExitLWin", "Exit", [290, -225], (270, 84)),
+                   menu_button("Restart", "BtnRestart", "Run again", [-300, -225], (290, 84),
+                               40),
+                   menu_button("BackWin", "BtnBackWin", "Worlds", [0, -225], (290, 84), 40),
+                   menu_button("ExitWin", "BtnExitLWin", "Exit", [300, -225], (290, 84), 40),
                    label("Hint", [0, -310], "or press R to run again", 28, "#C3B6E6",
                          bold=False)])
 
