@@ -78,6 +78,8 @@ class Game {
   /// Asks the host to end the program after this frame.
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  /// True from a scene load request until the end of the frame, where the load takes effect.
+  bool sceneLoadRequested() const { return sceneRequested_; }
   /// Opens an http(s) address in the browser (logged headless); any other address is refused
   /// and logged.
   void openUrl(const std::string& url);

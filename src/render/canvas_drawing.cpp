@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "render/draw_helpers.h"
+#include "render/label_fit.h"
 
 namespace ms {
 
@@ -101,16 +102,12 @@ void SceneRenderer::drawNode(Game& game, GameObject& node, const NodeLayout& l) 
   }
   if (const TextLabel* label = node.get<TextLabel>();
       label && label->enabled && !label->text.empty() && !gathering_) {
-    const int pixelSize = std::max(1, snap(label->size * l.unit));
-    if (const TextCache::Text* t = text_.get(label->text, pixelSize, label->bold)) {
-      const float w = static_cast<float>(t->width) * std::abs(l.scale.x);
-      const float h = static_cast<float>(t->height) * std::abs(l.scale.y);
-      float left = l.center.x - w / 2;
-      if (label->align == TextLabel::AlignLeft) left = l.center.x;
-      if (label->align == TextLabel::AlignRight) left = l.center.x - w;
-      const bool multiline = label->text.find('\n') != std::string::npos;
-      const float top =
-          multiline ? l.center.y - h / 2 : l.center.y - t->capCenter * std::abs(l.scale.y);
+    if (const TextCache::Text* t = fittedText(text_, *label, l.unit)) {
+      const LabelBox box = labelBox(*label, *t, l.center, l.scale);
+      const float left = box.left;
+      const float top = box.top;
+      const float w = box.width;
+      const float h = box.height;
       applyTint(t->texture, dimmed(label->color, l.dim));
       ++drawCount_;
       if (std::abs(l.scale.x - 1) < 1e-4f && std::abs(l.scale.y - 1) < 1e-4f &&

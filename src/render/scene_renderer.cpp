@@ -221,7 +221,9 @@ const SpriteDef* SceneRenderer::spriteFor(Game& game, GameObject& o, const Sprit
 
 void SceneRenderer::render(Game& game) {
   beginFrame(game);
-  if (!drawing || !target_) return;
+  const bool draw = drawing || (drawFramesThatLoad && game.sceneLoadRequested());
+  if (!draw || !target_) return;
+  lastDrawnFrame_ = static_cast<long>(game.time().frame());
   drawCount_ = 0;
   const std::uint64_t now = SDL_GetPerformanceCounter();
   if (lastRenderCounter_ != 0) {

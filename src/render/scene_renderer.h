@@ -63,6 +63,11 @@ class SceneRenderer : public FrameRenderer {
   /// (clears the target; the caller presents). With drawing = false it only advances.
   void render(Game& game) override;
   bool drawing = true;
+  /// Draws a frame that asks for a scene load even while drawing is false: the last picture
+  /// of a scene, as a window shows it, for a screenshot taken once the load has happened.
+  bool drawFramesThatLoad = false;
+  /// The game frame last drawn (0: none).
+  long lastDrawnFrame() const { return lastDrawnFrame_; }
   /// With the software renderer, the settled layers at the back that the camera carries are
   /// drawn once into one texture and reused (backdrop_cache.h); false draws them every frame.
   bool backdrop = true;
@@ -198,6 +203,7 @@ class SceneRenderer : public FrameRenderer {
   float frameMs_ = 0;
   int drawCount_ = 0;
   std::size_t backdropItems_ = 0;
+  long lastDrawnFrame_ = 0;
 };
 
 }  // namespace ms

@@ -46,7 +46,7 @@ void longestRun(Game& game) {
     if (root.name() == "PauseCanvas") {
       if (GameObject* pause = root.child("TextPause")) {
         pause->setActive(true);
-        pause->setLocalPosition({0, 40, 0});
+        pause->setLocalPosition({0, 0, 0});
       }
     }
   });

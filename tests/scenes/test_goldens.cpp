@@ -255,6 +255,60 @@ TEST(Goldens, EveryScreenShowsTheSamePictureAtBothSizes) {
   }
 }
 
+TEST(Screenshots, ARunEndingOnAFrameThatLoadsASceneShowsThatFrame) {
+  // R on the defeat screen reloads the level at the end of the frame: the screenshot shows
+  // the frame drawn before the load (the defeat screen, as a window shows it), never the
+  // reloaded level before its start step.
+  const std::vector<std::string> death{"--set", "LevelInterface.LevelInterface._timerDeath=1"};
+  const Moment pressed{
+      "load_r.png", {"load", "Level_1", 3, false, "2.983 key r\n", death}, "1280x720"};
+  const Moment before{
+      "load_before.png", {"load", "Level_1", 179.0 / 60, false, "", death}, "1280x720"};
+  const fs::path a = shoot(pressed);
+  const fs::path b = shoot(before);
+  Surface got = loadArgb(a);
+  Surface want = loadArgb(b);
+  ASSERT_TRUE(got && want);
+  const Difference d = compare(*got, *want);
+  EXPECT_LE(d.strayShare, kStrayShare);
+  EXPECT_LE(d.mean, kMeanDifference);
+  fs::remove(a);
+  fs::remove(b);
+}
+
+TEST(Screenshots, NothingOfTheWorldShowsOnThePausePanel) {
+  // Two pauses at different places of different runs: the world around differs, the panel's
+  // face (opaque, drawn above every world layer, pickups included) does not.
+  const Moment early{
+      "pause_a.png", {"pause", "Level_1", 2.5, true, "2.2 key escape\n"}, "1280x720", 3};
+  const Moment late{
+      "pause_b.png", {"pause", "Level_1", 6, true, "5.7 key escape\n"}, "1280x720", 5};
+  const fs::path a = shoot(early);
+  const fs::path b = shoot(late);
+  Surface one = loadArgb(a);
+  Surface two = loadArgb(b);
+  ASSERT_TRUE(one && two);
+  // The face of the 560 x 400 reference panel at the centre, inside its brass band.
+  const int x0 = 640 - 150;
+  const int x1 = 640 + 150;
+  const int y0 = 360 - 100;
+  const int y1 = 360 + 100;
+  int differing = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      differing += (pixelAt(*one, x, y) & 0xFFFFFF) != (pixelAt(*two, x, y) & 0xFFFFFF);
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the screenshots are kept at " << a << " and " << b;
+  if (differing == 0) {
+    fs::remove(a);
+    fs::remove(b);
+  }
+  // Around the panel the two worlds differ: the test looks at two different pictures.
+  const Difference whole = compare(*one, *two);
+  EXPECT_GT(whole.mean, 5.0);
+}
+
 TEST(ViewEdges, TheSkyReachesBothSidesOfTheView) {
   // Level 1's camera eases after the runner and is drawn between its physics steps; the sky
   // it carries must cover the view's edge columns in every frame, never the clear colour.

@@ -812,14 +812,27 @@ def defeat_canvas():
         rows.append(label(name, [300, y], "0", 64, "#FFF3DA", "Right"))
     return obj("DefeatCanvas", layer="UI", comps=[{"type": "Canvas", "anchor": "Center",
                                                    "sortingOrder": 30}],
-               children=[panel("Panel", [0, -45], [960, 720], radius=28),
-                         label("Title", [0, 215], "TIME STOPPED", 88, "#FFD45A")] + rows + [
-                   menu_button("Restart", "BtnRestart", "Run again", [-300, -225], (290, 84),
+               children=[obj("Shade", [0, -65], comps=[image("panel_shade", size=[2200, 1500])]),
+                         obj("Panel", [0, -45], comps=[image("screen_panel", size=[960, 720])]),
+                         obj("Title", [0, 215], comps=[image("defeat_title", size=[760, 106])])
+                         ] + rows + [
+                   menu_button("Restart", "BtnRestart", "Run again", [-290, -225], (270, 84),
                                40),
-                   menu_button("BackWin", "BtnBackWin", "Worlds", [0, -225], (290, 84), 40),
-                   menu_button("ExitWin", "BtnExitLWin", "Exit", [300, -225], (290, 84), 40),
+                   menu_button("BackWin", "BtnBackWin", "Worlds", [0, -225], (270, 84), 40),
+                   menu_button("ExitWin", "BtnExitLWin", "Exit", [290, -225], (270, 84), 40),
                    label("Hint", [0, -310], "or press R to run again", 28, "#C3B6E6",
                          bold=False)])
+
+
+def pause_panel(pos, hint_color, active=None):
+    """The pause panel: a brass frame with the title, its rule and the hint; the run shows and
+    hides it as its pause label."""
+    return obj("TextPause", pos, active=active, children=[
+                   obj("Shade", [0, -20], comps=[image("panel_shade", size=[1500, 1000])]),
+                   obj("Panel", [0, 0], comps=[image("screen_panel", size=[560, 400])]),
+                   obj("Title", [0, 70], comps=[image("pause_title", size=[470, 120])]),
+                   obj("Rule", [0, -12], comps=[image("title_rule", size=[420, 36])]),
+                   label("Hint", [0, -110], "Esc to resume", 32, hint_color, bold=False)])
 
 
 def screens():
@@ -829,9 +842,7 @@ def screens():
         hud(),
         obj("PauseCanvas", layer="UI",
             comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 40}],
-            children=[label("TextPause", [0, 40], "PAUSED", 140, "#FFF3DA", active=False,
-                            children=[label("Hint", [0, -150], "Esc to resume", 36,
-                                            "#C3B6E6", bold=False)])]),
+            children=[pause_panel([0, 0], "#C3B6E6", active=False)]),
         obj("SplashTimeUp", layer="UI", active=False, children=[
             obj("Canvas", comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 20}],
                 children=[label("Text", [0, 200], "+30 s", 110, "#FFD45A")])]),
