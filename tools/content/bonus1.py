@@ -171,7 +171,7 @@ def bonus_screens():
         h,
         obj("PauseCanvas", layer="UI",
             comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 40}],
-            children=[pause_panel([0, 5000], GOLD)]),
+            children=[pause_panel([0, 0], GOLD, active=False)]),
         obj("BgBlack", [0, 2000, 0], layer="UI",
             comps=[{"type": "Canvas", "screenSpace": False, "sortingOrder": 200}],
             children=[obj("Image", comps=[image("bonus_dimmer", color=[1, 1, 1, 0],
