@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -77,9 +78,13 @@ std::string defaultScenesDir() {
   return "scenes";
 }
 
-std::string userDataDir() {
+// The player's own folder (made when missing), or "" with why it cannot be had.
+std::string userDataDir(std::string& why) {
   char* path = SDL_GetPrefPath("Mainspring", "Mainspring");
-  if (!path) return {};
+  if (!path) {
+    why = SDL_GetError();
+    return {};
+  }
   std::string dir = path;
   SDL_free(path);
   return dir;
@@ -142,10 +147,12 @@ RendererChoice rendererChoice(const std::string& name) {
 
 // ---- the command line ----
 
-// A replay brings its own first scene, seed, input and frame times: these flags would be
-// silently overridden, so they are refused.
+// A replay brings its own first scene, seed, store, overrides, input and frame times, and
+// writes no store: these flags would change the run it plays or write a store, so they are
+// refused.
 constexpr const char* kReplayOverrides[] = {"--scene",  "--seed",    "--autoplay", "--input",
-                                            "--frames", "--seconds", "--dt"};
+                                            "--frames", "--seconds", "--dt",       "--prefs",
+                                            "--pref",   "--set",     "--services"};
 
 std::string refusedWithReplay(const CLI::App& app) {
   std::string given;
@@ -153,7 +160,9 @@ std::string refusedWithReplay(const CLI::App& app) {
     if (app.count(flag) > 0) given += std::string(given.empty() ? "" : ", ") + flag;
   }
   if (given.empty()) return {};
-  return "--replay plays the recorded scene, seed, input and frame times; drop " + given;
+  return "--replay plays the recorded scene, seed, store, overrides, input and frame times and "
+         "writes no store; drop " +
+         given;
 }
 
 // The number-valued flags, read from their text.
@@ -258,8 +267,15 @@ std::string parseWindowSize(const std::string& text, WindowSize& out) {
   return {};
 }
 
+// --pref and --set make a run the player did not play: without --prefs it keeps its store in
+// memory, so the player's saved progress stays as it was.
+bool changesTheRun(const Options& o) {
+  return o.prefsFile.empty() && (!o.prefs.empty() || !o.sets.empty());
+}
+
 // The store paths a run reads and rewrites: the flags', else in a window the player's own.
-GameConfig configFor(const Options& o) {
+// note: a line for the player when their store is not used.
+GameConfig configFor(const Options& o, std::string& note) {
   namespace fs = std::filesystem;
   GameConfig config;
   config.scenesDir = o.scenesDir.empty() ? defaultScenesDir() : o.scenesDir;
@@ -270,9 +286,15 @@ GameConfig configFor(const Options& o) {
                                  std::chrono::steady_clock::now().time_since_epoch().count()));
   if (!o.prefsFile.empty()) {
     config.prefsPath = o.prefsFile;
+  } else if (!o.headless && o.replayFile.empty() && changesTheRun(o)) {
+    note =
+        "--pref and --set without --prefs: this run keeps its store in memory only and the "
+        "player's saved progress stays as it was";
   } else if (!o.headless && o.replayFile.empty()) {  // a replay never writes the player's store
-    const std::string dir = userDataDir();
+    std::string why;
+    const std::string dir = userDataDir(why);
     if (!dir.empty()) config.prefsPath = dir + "prefs.json";
+    if (dir.empty()) note = "progress will not be kept: no folder for the store (" + why + ")";
   }
   if (!o.servicesFile.empty()) {
     config.servicesPath = o.servicesFile;
@@ -283,7 +305,8 @@ GameConfig configFor(const Options& o) {
 }
 
 // Checks every path the run reads, writes or moves, before any of them is touched, and takes
-// the resolved paths of the stores.
+// the resolved paths of the stores. No file may serve in two roles: the later write would
+// destroy the script, recording or store the other role reads.
 std::string checkPaths(const Options& o, GameConfig& config) {
   struct Entry {
     const char* flag;
@@ -310,6 +333,13 @@ std::string checkPaths(const Options& o, GameConfig& config) {
     const CheckedPath checked = checkPath(*e.path, e.use);
     if (!checked.error.empty()) return std::string(e.flag) + " " + checked.error;
     if (e.use == FileUse::Store) *e.path = checked.path;
+  }
+  for (auto a = std::begin(entries); a != std::end(entries); ++a) {
+    for (auto b = a + 1; b != std::end(entries); ++b) {
+      if (a->path->empty() || b->path->empty() || !sameFile(*a->path, *b->path)) continue;
+      return std::string(a->flag) + " " + *a->path + " and " + b->flag + " " + *b->path +
+             " are the same file; give each its own file";
+    }
   }
   return {};
 }
@@ -460,13 +490,16 @@ std::string writeOutputs(Game& game, const Options& o, const Recording* record,
   if (!o.dumpFile.empty()) {
     std::ofstream out(o.dumpFile, std::ios::binary);
     out << dumpGame(game).dump(1) << "\n";
-    if (!out) return o.dumpFile + ": cannot be written";
+    out.close();
+    if (!out) return o.dumpFile + ": cannot be written (" + std::strerror(errno) + ")";
   }
   if (!o.screenshotFile.empty() && !presentation.screenshot(game, o.screenshotFile, error)) {
     return error;
   }
-  // The store is saved on quit.
-  if (!game.prefs().save()) return "preferences: " + game.prefs().path() + " was not saved";
+  // The store is saved on quit; a failure here is the run's error, told once.
+  game.prefs().onSaveFailed = nullptr;
+  if (!game.prefs().save()) return game.prefs().lastSaveError();
+  if (LocalServicesClient* local = game.localServices()) return local->lastSaveError();
   return {};
 }
 
@@ -517,7 +550,8 @@ int fail(const std::string& error) {
 
 int run(const Options& o) {
   tuneAllocator();
-  GameConfig config = configFor(o);
+  std::string storeNote;
+  GameConfig config = configFor(o, storeNote);
   if (std::string error = checkPaths(o, config); !error.empty()) return fail(error);
   WindowSize size;
   if (!o.window.empty()) {
@@ -551,8 +585,14 @@ int run(const Options& o) {
              !error.empty()) {
     return fail(error);
   }
+  reportStoreNote(game, storeNote);
   reportStoreNote(game, game.prefs().load());
-  if (LocalServicesClient* local = game.localServices()) reportStoreNote(game, local->loadNote());
+  // Every failed save is told when it happens, with its cause; the next save point tries again.
+  game.prefs().onSaveFailed = [&game](const std::string& line) { reportStoreNote(game, line); };
+  if (LocalServicesClient* local = game.localServices()) {
+    reportStoreNote(game, local->loadNote());
+    local->onSaveFailed = [&game](const std::string& line) { reportStoreNote(game, line); };
+  }
   if (std::string error = applyStartValues(game, o, replay); !error.empty()) return fail(error);
 
   const std::string first = replay                     ? replay->scene

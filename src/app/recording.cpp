@@ -58,8 +58,9 @@ bool Recording::save(const std::string& path, std::string& error) const {
     fr.push_back(std::move(e));
   }
   j["frames"] = std::move(fr);
-  if (!writeFileAtomically(path, j.dump())) {
-    error = path + ": cannot be written";
+  std::string why;
+  if (!writeFileAtomically(path, j.dump(), &why)) {
+    error = path + ": " + why;
     return false;
   }
   return true;

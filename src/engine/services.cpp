@@ -164,12 +164,19 @@ void LocalServicesClient::load() {
               " and starting empty";
 }
 
-bool LocalServicesClient::save() const {
+bool LocalServicesClient::save() {
+  lastSaveError_.clear();
   if (path_.empty()) return true;
-  if (protectDamagedFile_) return false;
+  std::string why = "the damaged file could not be moved aside and is kept as it is";
   const json document = {{"achievements", storedAchievements_}, {"scores", storedScores_}};
-  return saveFileAtomically(path_,
-                            document.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+  if (!protectDamagedFile_ &&
+      saveFileAtomically(path_, document.dump(2, ' ', false, json::error_handler_t::replace) + "\n",
+                         &why)) {
+    return true;
+  }
+  lastSaveError_ = "game services: " + path_ + " was not saved: " + why;
+  if (onSaveFailed) onSaveFailed(lastSaveError_);
+  return false;
 }
 
 void LocalServicesClient::queue(Completion done, bool success) {

@@ -59,11 +59,16 @@ class LocalServicesClient : public GameServicesClient {
   /// One log line when the file could not be read at construction (it is then renamed aside to
   /// path + ".damaged-N" and the client starts empty); empty otherwise.
   const std::string& loadNote() const { return loadNote_; }
+  /// Told of every failed write of the file, when it happens, with one line naming the file
+  /// and the cause; the next report writes everything again.
+  std::function<void(const std::string& line)> onSaveFailed;
+  /// Why the last write failed, or "" after one that succeeded (or when none was made).
+  const std::string& lastSaveError() const { return lastSaveError_; }
 
  private:
   void load();
   /// Writes the file crash-safely; true when written (or when there is no file).
-  bool save() const;
+  bool save();
   /// Queues done(success) for the next update().
   void queue(Completion done, bool success);
 
@@ -75,6 +80,7 @@ class LocalServicesClient : public GameServicesClient {
   std::vector<std::function<void()>> due_;      // to run at the next update()
   std::vector<std::function<void()>> pending_;  // queued this frame
   std::string loadNote_;
+  std::string lastSaveError_;
   bool signedIn_ = false;
   bool leaderboardShown_ = false;
   bool protectDamagedFile_ = false;  // a damaged file could not be moved aside

@@ -79,7 +79,7 @@ void LevelBonusInterface::onFrame() {
   // Score clock: one point a second.
   _timer -= dt;
   if (_timer <= 0) {
-    ++score;
+    score = addSaturating(score, 1);
     setText(scoreText, score);
     _timer = 1;
   }

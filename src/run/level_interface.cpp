@@ -186,7 +186,7 @@ void LevelInterface::onFrame() {
   // Score clock: one point a second.
   _timer -= dt;
   if (_timer <= 0) {
-    ++score;
+    score = addSaturating(score, 1);
     setText(scoreText, score);
     _timer = 1;
   }
@@ -222,10 +222,10 @@ void LevelInterface::onFrame() {
   if (elem1 && elem2 && elem3 && elem4 && elem5) {
     splashText();
     _timerDeath += kElementSetBonusSeconds;
-    score += kElementSetBonusScore;
+    score = addSaturating(score, kElementSetBonusScore);
     elem1 = elem2 = elem3 = elem4 = elem5 = false;
     elementsUI();
-    ++_countComplekts;
+    _countComplekts = addSaturating(_countComplekts, 1);
     achievements();
   }
 
@@ -338,7 +338,7 @@ void LevelInterface::showDefeatScreen() {
   setActive(defeatCanvas, true);
   dim(kDefeatDim);
 
-  scoreAll += score;
+  scoreAll = addSaturating(scoreAll, score);
   setText(textScoreAll, scoreAll);
   if (score > scoreBest) scoreBest = score;
   setText(textScoreBest, scoreBest);

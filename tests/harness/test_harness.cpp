@@ -247,7 +247,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"windowTrailing", "--window 1280x720x", "--window 1280x720x"},
         // A replay brings its own start and length.
         BadArgs{"replayWithOverrides", "--replay DIR/run.rec --scene Level_1 --dt 1/30 --autoplay",
-                "drop --scene, --autoplay, --dt"}),
+                "drop --scene, --autoplay, --dt"},
+        // ... and its own store and overrides, and writes no store.
+        BadArgs{"replayWithStore",
+                "--replay DIR/run.rec --prefs DIR/p.json --pref Keys=1 --set A.B.c=1 "
+                "--services DIR/s.json",
+                "drop --prefs, --pref, --set, --services"},
+        // Folders no run can write in, checked before the first frame (root included).
+        BadArgs{"dumpInSystemFolder", "--scene Test_Physics --frames 1 --dump /proc/dump.json",
+                "--dump /proc/dump.json: its folder /proc cannot be written ("},
+        BadArgs{"storeUnderSystemFolder",
+                "--scene Test_Physics --frames 1 --prefs /proc/none/prefs.json",
+                "--prefs /proc/none/prefs.json: its folder /proc cannot be written ("}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DamagedStore {
@@ -322,6 +333,183 @@ TEST_F(Binary, InAWindowSecondsAreSecondsOfPlay) {
   EXPECT_GE(j["time"].get<double>(), 2.0 - 1e-6);
   EXPECT_LT(j["time"].get<double>(), 2.0 + 1.0 / 3.0);
 }
+
+// ---- the user's files: never lost, never overwritten ----
+
+struct TwoRoles {
+  const char* name;
+  const char* args;  // MINE: the file that holds the user's content; LINK: a link to it
+  const char* message;
+};
+
+class OneFileInTwoRoles : public Binary, public ::testing::WithParamInterface<TwoRoles> {};
+
+TEST_P(OneFileInTwoRoles, IsRefusedAndLeftAsItWas) {
+  const std::string mine = file("mine.txt");
+  const std::string content = "0.1 press space\n";
+  std::ofstream(mine) << content;
+  fs::create_symlink(mine, file("link.txt"));
+  std::string args = GetParam().args;
+  for (const auto& [mark, path] : {std::pair<std::string, std::string>{"MINE", mine},
+                                   {"LINK", file("link.txt")},
+                                   {"DIR", dir.string()}}) {
+    for (auto at = args.find(mark); at != std::string::npos; at = args.find(mark, at)) {
+      args.replace(at, mark.size(), path);
+      at += path.size();
+    }
+  }
+  const RunResult r = runBinary("--headless --scene Test_Physics --frames 2 " + args);
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("are the same file"), std::string::npos) << r.output;
+  EXPECT_EQ(readAll(mine), content);
+  EXPECT_FALSE(fs::exists(mine + ".damaged-1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, OneFileInTwoRoles,
+    ::testing::Values(TwoRoles{"inputAndRecord", "--input MINE --record MINE", "--record"},
+                      TwoRoles{"inputAndScreenshot", "--input MINE --screenshot MINE",
+                               "--screenshot"},
+                      TwoRoles{"prefsAndRecord", "--prefs MINE --record MINE", "--prefs"},
+                      TwoRoles{"prefsAndServices", "--prefs MINE --services MINE", "--services"},
+                      TwoRoles{"throughALink", "--input MINE --dump LINK", "--dump"},
+                      TwoRoles{"besideTheStore", "--prefs DIR/p.json --dump DIR/services.json",
+                               "game services:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Binary, AReplayAndItsDumpOnOneFileAreRefused) {
+  const RunResult rec =
+      runBinary("--headless --scene Test_Physics --frames 5 --record " + file("run.rec"));
+  ASSERT_EQ(rec.code, 0) << rec.output;
+  const std::string recording = readAll(file("run.rec"));
+  const RunResult r =
+      runBinary("--headless --replay " + file("run.rec") + " --dump " + file("run.rec"));
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("are the same file"), std::string::npos) << r.output;
+  EXPECT_EQ(readAll(file("run.rec")), recording);
+}
+
+TEST_F(Binary, AReadOnlyFileIsRefusedBeforeTheFirstFrameAndKept) {
+  for (const char* flag : {"--prefs", "--services", "--dump", "--record"}) {
+    const std::string kept = file(std::string("kept") + flag + ".json");
+    std::ofstream(kept) << "{\"format\": 1, \"int\": {\"Keys\": 500}}\n";
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const RunResult r = runBinary("--headless --scene Test_Physics --frames 2 --pref Keys=12 " +
+                                  std::string(flag) + " " + kept);
+    EXPECT_EQ(r.code, 2) << flag << ": " << r.output;
+    EXPECT_NE(r.output.find(std::string(flag) + " " + kept + ": is read-only"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(readAll(kept), "{\"format\": 1, \"int\": {\"Keys\": 500}}\n") << flag;
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read)
+        << flag;
+  }
+}
+
+// A window run under a home folder of the test's own, with the player's store in it.
+class PlayersStore : public Binary {
+ protected:
+  PlayersStore() {
+    fs::create_directories(storeDir());
+    std::ofstream(store()) << kStore;
+  }
+  fs::path storeDir() const { return dir / "home/.local/share/Mainspring/Mainspring"; }
+  std::string store() const { return (storeDir() / "prefs.json").string(); }
+  RunResult runInWindow(const std::string& args, const std::string& env = "") const {
+    return runBinary("--scene Test_Physics --seconds 0.5 " + args,
+                     "env -u XDG_DATA_HOME HOME=" + (dir / "home").string() +
+                         " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env);
+  }
+  static constexpr const char* kStore = "{\"format\": 1, \"int\": {\"Keys\": 500}}\n";
+};
+
+TEST_F(PlayersStore, APrefOrSetWithoutPrefsLeavesThePlayersProgressAsItWas) {
+  for (const char* args : {"--pref Keys=12", "--set Crate.Rigidbody2D.mass=2"}) {
+    const RunResult r = runInWindow(args);
+    ASSERT_EQ(r.code, 0) << args << ": " << r.output;
+    EXPECT_NE(r.output.find("keeps its store in memory only"), std::string::npos) << r.output;
+    EXPECT_EQ(readAll(store()), kStore) << args;
+    EXPECT_FALSE(fs::exists(storeDir() / "services.json")) << args;
+  }
+  // Without them the window plays on the player's own store.
+  const RunResult plain = runInWindow("");
+  ASSERT_EQ(plain.code, 0) << plain.output;
+  EXPECT_EQ(plain.output.find("memory only"), std::string::npos) << plain.output;
+}
+
+TEST_F(PlayersStore, AReplayInAWindowWritesNoStore) {
+  const RunResult rec = runBinary(
+      "--headless --scene Test_Physics --frames 30 --pref Keys=3 "
+      "--record " +
+      file("run.rec"));
+  ASSERT_EQ(rec.code, 0) << rec.output;
+  fs::remove(store());
+  const RunResult replay = runBinary(
+      "--replay " + file("run.rec"),
+      "env -u XDG_DATA_HOME HOME=" + (dir / "home").string() + " SDL_VIDEODRIVER=offscreen");
+  ASSERT_EQ(replay.code, 0) << replay.output;
+  EXPECT_FALSE(fs::exists(store()));
+  EXPECT_FALSE(fs::exists(storeDir() / "services.json"));
+}
+
+TEST_F(PlayersStore, WithoutAHomeTheRunSaysOnceThatProgressIsNotKept) {
+  const RunResult r = runBinary("--scene Test_Physics --seconds 0.5",
+                                "env -u HOME -u XDG_DATA_HOME SDL_VIDEODRIVER=offscreen "
+                                "SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(r.code, 0) << r.output;
+  const auto at = r.output.find("progress will not be kept: no folder for the store (");
+  EXPECT_NE(at, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("progress will not be kept", at + 1), std::string::npos) << r.output;
+}
+
+TEST_F(Binary, CountsAtTheIntegerLimitStayThere) {
+  const RunResult r = runBinary(
+      "--headless --scene Level_1 --autoplay --seconds 15 --seed 1 --pref Keys=2147483647 "
+      "--dump " +
+      file("out.json"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  const auto j = nlohmann::json::parse(readAll(file("out.json")));
+  bool seen = false;
+  for (const auto& o : j["objects"]) {
+    if (!o["behaviours"].contains("LevelInterface")) continue;
+    seen = true;
+    const auto& level = o["behaviours"]["LevelInterface"];
+    EXPECT_GT(level["keysMoment"].get<int>(), 0) << "the run took keys";
+    EXPECT_EQ(level["keys"].get<long long>(), 2147483647LL);
+  }
+  EXPECT_TRUE(seen);
+}
+
+struct FailedSave {
+  const char* name;
+  const char* flag;
+  const char* line;
+};
+
+class FailedSaves : public Binary, public ::testing::WithParamInterface<FailedSave> {};
+
+TEST_P(FailedSaves, AreToldWhenTheyHappenWithTheirCause) {
+  // A folder where the store's temporary file goes: every save fails, the run dies early
+  // (a save point) and plays on; each failure is told, and the run does not end as a success.
+  const std::string store = file("store.json");
+  fs::create_directories(store + ".tmp");
+  const RunResult r = runBinary(
+      "--headless --scene Level_1 --autoplay --seconds 8 --set "
+      "LevelInterface.LevelInterface._timerDeath=1 " +
+      std::string(GetParam().flag) + " " + store);
+  EXPECT_EQ(r.code, 2) << r.output;
+  const std::string line = std::string(GetParam().line) + store + " was not saved: cannot create " +
+                           store + ".tmp (Is a directory)";
+  const auto first = r.output.find(line);
+  ASSERT_NE(first, std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(line, first + 1), std::string::npos) << "told at the save, and at exit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, FailedSaves,
+                         ::testing::Values(FailedSave{"prefs", "--prefs", "preferences: "},
+                                           FailedSave{"services", "--services", "game services: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the scripts ----
 
