@@ -34,6 +34,8 @@ namespace {
 
 // The longest run a frame count may ask for: a year of frames at 1/1000 s.
 constexpr double kMaxFrames = 3.2e10;
+// The longest frame a headless run may step: a second (a recording keeps frames under 10 s).
+constexpr double kMaxDt = 1.0;
 
 bool parseSeconds(const std::string& text, double& out) {
   // Accepts a decimal number or a fraction such as 1/120.
@@ -45,10 +47,10 @@ bool parseSeconds(const std::string& text, double& out) {
       return used == text.size() && std::isfinite(out) && out > 0;
     }
     const double a = std::stod(text.substr(0, slash), &used);
-    if (used != slash) return false;
+    if (used != slash || !(a > 0)) return false;
     const std::string rest = text.substr(slash + 1);
     const double b = std::stod(rest, &used);
-    if (used != rest.size() || b == 0) return false;
+    if (used != rest.size() || !(b > 0)) return false;
     out = a / b;
     return std::isfinite(out) && out > 0;
   } catch (const std::exception&) {
@@ -168,8 +170,8 @@ std::string refusedWithReplay(const CLI::App& app) {
 // The number-valued flags, read from their text.
 std::string readNumbers(const std::string& dt, const std::string& seconds,
                         const std::string& frames, const std::string& seed, Options& o) {
-  if (!dt.empty() && !parseSeconds(dt, o.dt)) {
-    return "--dt " + dt + ": expected a positive number of seconds";
+  if (!dt.empty() && (!parseSeconds(dt, o.dt) || o.dt > kMaxDt)) {
+    return "--dt " + dt + ": expected a frame time above 0 and at most 1 second, e.g. 1/60";
   }
   if (!seconds.empty()) {
     double s = 0;
@@ -242,6 +244,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
     error = e.what();
     return false;
   }
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_expected_min() < 1 || option->count() == 0) continue;
+    for (const std::string& value : option->results()) {
+      if (value.empty()) error = option->get_name() + ": expected a value, not an empty one";
+    }
+    if (!error.empty()) return false;
+  }
   if (!o.replayFile.empty()) error = refusedWithReplay(app);
   if (error.empty()) error = readNumbers(dt, seconds, frames, seed, o);
   return error.empty();
@@ -257,7 +266,8 @@ struct WindowSize {
 };
 
 std::string parseWindowSize(const std::string& text, WindowSize& out) {
-  const std::string error = "--window " + text + ": expected WxH, e.g. 1280x720";
+  const std::string error =
+      "--window " + text + ": expected WxH from 160x90 to 16384x16384, e.g. 1280x720";
   const auto x = text.find('x');
   if (x == std::string::npos) return error;
   if (!parseUnsigned(text.substr(0, x), 16384, out.w) ||
@@ -406,6 +416,23 @@ std::string applyStartValues(Game& game, const Options& o, const Recording* repl
   return {};
 }
 
+// A recording plays the run it was made with only on the same scene files: with others it
+// would silently play another run, so it is refused; one made before recordings carried the
+// fingerprint is played with a warning.
+std::string checkContent(const std::string& file, const Recording& replay,
+                         const std::string& scenesDir) {
+  const std::string now = contentFingerprint(scenesDir);
+  if (replay.content.empty()) {
+    std::cerr << "mainspring: " << file
+              << ": the recording does not say which scene files it was made with; if they "
+                 "changed since, it plays another run\n";
+    return {};
+  }
+  if (replay.content == now) return {};
+  return file + ": recorded with other scene files (" + replay.content + ", now " + now +
+         "): it would play another run";
+}
+
 std::string loadScript(const std::string& file, std::vector<ScriptAction>& actions) {
   if (file.empty()) return {};
   std::string text;
@@ -438,7 +465,14 @@ class FrameLoop {
         o_(o),
         window_(window),
         replay_(replay),
-        script_(std::move(actions), o.inputFile) {}
+        script_(std::move(actions), o.inputFile) {
+    if (window_) {
+      // A script or a replay drives the pointer alone, so it gives the same events in a window
+      // as headless; a run that must end on its own is not held up by focus changes.
+      window_->playerPointer = !replay_ && o.inputFile.empty();
+      window_->suspendOnFocusLoss = !replay_ && o.inputFile.empty() && !o.seconds && !o.frames;
+    }
+  }
 
   /// Runs until the length is reached, the script or the game quits, or the window closes;
   /// returns an error of the script, or "".
@@ -469,6 +503,10 @@ class FrameLoop {
       game_.frame(dt);
       if (window_) window_->present();
       if (game_.quitRequested()) break;
+    }
+    if (!replay_) {
+      const std::string unrun = script_.neverRan(game_.time().unscaledTime());
+      if (!unrun.empty()) std::cerr << "mainspring: " << unrun << "\n";
     }
     return {};
   }
@@ -560,7 +598,12 @@ int run(const Options& o) {
   Recording replayed;
   const Recording* replay = o.replayFile.empty() ? nullptr : &replayed;
   if (std::string error; replay && !replayed.load(o.replayFile, error)) return fail(error);
-  if (replay) config.seed = replay->seed;
+  if (replay) {
+    config.seed = replay->seed;
+    if (std::string error = checkContent(o.replayFile, *replay, config.scenesDir); !error.empty()) {
+      return fail(error);
+    }
+  }
   std::vector<ScriptAction> actions;
   if (std::string error = loadScript(o.inputFile, actions); !error.empty()) return fail(error);
   DisplayCheck display;
@@ -604,10 +647,15 @@ int run(const Options& o) {
   if (record) {
     recorded.seed = config.seed;
     recorded.scene = first;
+    recorded.content = contentFingerprint(config.scenesDir);
     recorded.prefs = game.prefs().serialize();
     recorded.sets = game.overrides;
   }
-  if (std::string error = game.loadSceneNow(first); !error.empty()) return fail(error);
+  if (std::string error = game.loadSceneNow(first); !error.empty()) {
+    // The first scene's overrides of a replay are the recording's own.
+    if (replay && error.starts_with("--set ")) error = o.replayFile + ": the recorded " + error;
+    return fail(error);
+  }
 
   FrameLoop loop(game, o, presentation.window(), replay, std::move(actions));
   if (std::string error = loop.run(runLength(o, replay), record); !error.empty()) {

@@ -45,7 +45,7 @@ class LocalServicesClient : public GameServicesClient {
 
   /// Achievement ids reported as unlocked (progress >= 100) in report order during this launch
   /// (repeats included); partial progress is not listed.
-  const std::vector<std::string>& reportedAchievements() const { return achievements_; }
+  std::vector<std::string> reportedAchievements() const;
   /// Scores in report order during this launch.
   const std::vector<std::int64_t>& reportedScores() const { return scores_; }
   bool signedIn() const { return signedIn_; }
@@ -73,7 +73,11 @@ class LocalServicesClient : public GameServicesClient {
   void queue(Completion done, bool success);
 
   std::string path_;
-  std::vector<std::string> achievements_;
+  // The game reports the same few achievements again and again (at every key once earned):
+  // each report is kept as a small index into the ids reported, so hours of play cost a few
+  // bytes a report instead of a string each.
+  std::vector<std::string> reportedIds_;
+  std::vector<std::uint16_t> reportOrder_;
   std::vector<std::int64_t> scores_;
   std::vector<std::string> storedAchievements_;
   std::vector<std::int64_t> storedScores_;
