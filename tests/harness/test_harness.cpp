@@ -472,6 +472,19 @@ TEST_F(Binary, AScriptedWindowRunIsNotHeldUpByFocusAndActsOnTheSlider) {
   }
 }
 
+TEST_F(Binary, AWindowWithoutAnAudioDeviceSaysSoInOneLine) {
+  // The sound libraries under SDL print lines of their own when no device opens; the game's
+  // one line says it (none at all on a machine with a device).
+  const RunResult r = runBinary("--scene MainMenu --seconds 0.5 --prefs " + file("prefs.json"),
+                                "env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=offscreen");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+  int soundLines = 0;
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) soundLines += line.rfind("sound:", 0) == 0;
+  EXPECT_LE(soundLines, 1) << r.output;
+}
+
 // ---- the user's files: never lost, never overwritten ----
 
 struct TwoRoles {
@@ -759,6 +772,15 @@ TEST(Soak, ASeedPastItsTimeOrMemoryIsAFailure) {
   EXPECT_EQ(good.code, 0) << good.output;
   EXPECT_FALSE(fs::exists(out / "seed-1.prefs.json"));
   fs::remove_all(out);
+}
+
+TEST(Bench, AMissingWavFolderIsRefused) {
+  const std::string bench = (fs::path(MS_BINARY).parent_path() / "bench_audio").string();
+  if (!fs::exists(bench)) GTEST_SKIP() << "built without the benchmarks";
+  const RunResult r = runCommand("MS_WAV_DIR=/nonexistent/wavs " + bench);
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("MS_WAV_DIR=/nonexistent/wavs: no such folder"), std::string::npos)
+      << r.output;
 }
 
 struct FuzzArgs {
