@@ -37,8 +37,11 @@ raster::Paint makePaint(const SpriteShape& s, const raster::Path& local, const A
       const Vec2 centre = s.hasRadialCenter ? s.radialCenter : shapeCenter(s);
       const float radius =
           s.radialRadius > 0 ? s.radialRadius : std::max(b.maxX - b.minX, b.maxY - b.minY) / 2;
+      // A sprite drawn wider than tall keeps its gradient's rings on the shape: ellipses, so a
+      // stretched glow fades out at every edge instead of being cut at the short one.
       paint.from = m.apply(centre);
-      paint.radius = radius * m.scale();
+      paint.radius = radius * std::hypot(m.a, m.b);
+      paint.radiusY = radius * std::hypot(m.c, m.d);
       break;
     }
   }
