@@ -1,7 +1,5 @@
 #include "sound/audio.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -137,14 +135,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
 
 bool MixerAudio::openDevice(std::string& error) {
   if (mixer_.isOpen()) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("SDL audio could not start: ") + SDL_GetError();
-    return false;
-  }
-  if (!mixer_.open(16, error)) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
+  if (!mixer_.open(16, error)) return false;
   if (suspended_) mixer_.pause(true);
   channelVoice_.assign(static_cast<std::size_t>(mixer_.channels()), -1);
   return true;
@@ -251,7 +242,6 @@ MixerAudio::~MixerAudio() {
   if (!mixer_.isOpen()) return;
   // The callback stops before the samples and streams it reads are freed.
   mixer_.close();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool MixerAudio::wantLocked(int index) {
