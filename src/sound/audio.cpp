@@ -336,10 +336,10 @@ bool MixerAudio::startStream(int voice) {
   const Clip& c = clips_[static_cast<std::size_t>(v.clip)];
   if (!c.prepared) return false;
   auto stream = std::make_shared<Stream>(*c.prepared, v.loop);
-  int ch = mixer_.play(stream->ring);
+  int ch = mixer_.play(stream->ring, mixVolume(v.volume));
   if (ch < 0 && mixer_.channels() < kMaxChannels) {
     growChannels();
-    ch = mixer_.play(stream->ring);
+    ch = mixer_.play(stream->ring, mixVolume(v.volume));
   }
   if (ch < 0) return false;
   v.stream = stream;
@@ -370,14 +370,14 @@ bool MixerAudio::startOnChannel(int voice) {
     ch = v.channel;
   } else {
     // The samples no longer change once ready; the channel reads them where they are.
-    ch = mixer_.play(c.samples.data(), c.samples.size(), v.loop);
+    const int volume = mixVolume(v.volume);
+    ch = mixer_.play(c.samples.data(), c.samples.size(), v.loop, volume);
     if (ch < 0 && mixer_.channels() < kMaxChannels) {
       growChannels();
-      ch = mixer_.play(c.samples.data(), c.samples.size(), v.loop);
+      ch = mixer_.play(c.samples.data(), c.samples.size(), v.loop, volume);
     }
     if (ch < 0) return false;
   }
-  mixer_.setVolume(ch, mixVolume(v.volume));
   v.channel = ch;
   channelVoice_[static_cast<std::size_t>(ch)] = voice;
   if (c.def->loop) makeRoomForMusic(v.clip);

@@ -43,31 +43,30 @@ int ChannelMixer::freeChannel() const {
   return -1;
 }
 
-int ChannelMixer::play(const std::int16_t* samples, std::size_t count, bool loop, int channel) {
+int ChannelMixer::play(const std::int16_t* samples, std::size_t count, bool loop, int volume,
+                       int channel) {
   AudioLock lock(device_);
   if (channel < 0) channel = freeChannel();
   if (!valid(channel) || count == 0) return -1;
   Channel& c = channels_[static_cast<std::size_t>(channel)];
-  const int volume = c.volume;
   c = Channel{};
   c.samples = samples;
   c.count = count;
   c.loop = loop;
   c.playing = true;
-  c.volume = volume;
+  c.volume = std::clamp(volume, 0, kMaxVolume);
   return channel;
 }
 
-int ChannelMixer::play(SampleRing& ring) {
+int ChannelMixer::play(SampleRing& ring, int volume) {
   AudioLock lock(device_);
   const int channel = freeChannel();
   if (channel < 0) return -1;
   Channel& c = channels_[static_cast<std::size_t>(channel)];
-  const int volume = c.volume;
   c = Channel{};
   c.ring = &ring;
   c.playing = true;
-  c.volume = volume;
+  c.volume = std::clamp(volume, 0, kMaxVolume);
   return channel;
 }
 

@@ -39,10 +39,11 @@ class ChannelMixer {
   /// Adds channels up to `count` in all.
   void grow(int count);
 
-  /// Plays samples on a free channel (or `channel`); returns it, or -1 when none is free.
-  int play(const std::int16_t* samples, std::size_t count, bool loop, int channel = -1);
-  /// Plays a stream's ring on a free channel; returns it, or -1.
-  int play(SampleRing& ring);
+  /// Plays samples at `volume` on a free channel (or `channel`); returns it, or -1 when none is
+  /// free. The volume is the channel's from its first sample on.
+  int play(const std::int16_t* samples, std::size_t count, bool loop, int volume, int channel = -1);
+  /// Plays a stream's ring at `volume` on a free channel; returns it, or -1.
+  int play(SampleRing& ring, int volume);
   bool playing(int channel) const;
   /// True while the channel plays this ring (fading out included).
   bool plays(int channel, const SampleRing& ring) const;
