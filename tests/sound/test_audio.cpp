@@ -201,8 +201,9 @@ TEST(Clips, ShippedClipsAreHeardAndNeverClip) {
     const double rms = std::sqrt(sum / static_cast<double>(s.size()));
     EXPECT_GT(rms, 0.02) << name << ": too quiet";
     EXPECT_LT(std::abs(mean) / static_cast<double>(s.size()), 0.004) << name << ": DC offset";
-    if (!clip.loop) EXPECT_LT(peak, 0.95) << name << ": the mix reaches full scale";
-    if (clip.loop) {
+    if (!clip.loop) {
+      EXPECT_LT(peak, 0.95) << name << ": the mix reaches full scale";
+    } else {
       EXPECT_LT(static_cast<double>(limited) / static_cast<double>(s.size()), 0.002)
           << name << ": the knee bends more than the peaks";
       EXPECT_GT(rms, 0.08) << name;
