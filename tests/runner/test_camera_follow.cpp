@@ -158,7 +158,7 @@ TEST_F(CameraTest, WhilePausedTheDirectionTurnsButTheCameraStands) {
   frame(0.5f);
   EXPECT_TRUE(follow.faceLeft);
   EXPECT_EQ(follow.lastX, 7);
-  expectAt(*camera, {12, 1, -10});
+  expectAt(*camera, {12, 3.5f, -10});  // where the start placed it
 }
 
 TEST_F(CameraTest, ARemovedRunnerLeavesTheCameraWhereItIs) {
