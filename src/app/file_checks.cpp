@@ -1,12 +1,11 @@
 #include "app/file_checks.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/os_files.h"
 
 namespace ms {
 
@@ -27,9 +26,9 @@ std::string notAFile(fs::file_type type) {
 }
 
 std::string unreadable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = os::openForReading(path);
   if (fd < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
-  ::close(fd);
+  os::closeFile(fd);
   return {};
 }
 
