@@ -40,6 +40,40 @@ std::string folderMissing(const std::string& path) {
   return "its folder " + folder.string() + " does not exist";
 }
 
+// A file the user marked read-only is theirs to keep: the game never replaces it (a rename
+// would, whatever the file's own mode, and root may write it anyway).
+std::string readOnly(const std::string& path) {
+  if (os::markedReadOnly(path)) {
+    return "is read-only; the game does not replace it (make it writable, or name another file)";
+  }
+  if (!os::canWrite(path)) {
+    return std::string("cannot be written (") + std::strerror(errno) + ")";
+  }
+  return {};
+}
+
+// The folder a written file is made in (the nearest one that exists, for a store whose folder
+// the save creates) must take new files: every write goes through a new file renamed in place.
+std::string folderUnwritable(const std::string& path, FileUse use) {
+  fs::path folder = fs::absolute(fs::path(path)).parent_path();
+  std::error_code error;
+  while (use == FileUse::Store && !folder.empty() && !fs::exists(folder, error) &&
+         folder != folder.parent_path()) {
+    folder = folder.parent_path();
+  }
+  // A new file made and removed at once says what the write will meet (permissions, a
+  // read-only mount, a system folder), for root too.
+  const fs::path probe = folder / (".mainspring-check-" + std::to_string(os::processId()));
+  const int fd = os::createNewFile(probe.string());
+  if (fd >= 0) {
+    os::closeFile(fd);
+    os::removeFile(probe.string());
+    return {};
+  }
+  if (errno == EEXIST) return {};
+  return "its folder " + folder.string() + " cannot be written (" + std::strerror(errno) + ")";
+}
+
 }  // namespace
 
 CheckedPath checkPath(const std::string& path, FileUse use) {
@@ -51,11 +85,20 @@ CheckedPath checkPath(const std::string& path, FileUse use) {
     if (fs::is_symlink(fs::symlink_status(path, error))) why = "is a link to nothing";
     if (why.empty() && use == FileUse::Input) why = "does not exist";
     if (why.empty() && use == FileUse::Output) why = folderMissing(path);
+    if (why.empty() && use != FileUse::Input) {
+      why = folderUnwritable(path, use);
+      out.folderUnwritable = !why.empty();
+    }
   } else if (error) {
     why = "cannot be reached (" + error.message() + ")";
   } else {
     why = notAFile(status.type());
     if (why.empty() && use != FileUse::Output) why = unreadable(path);
+    if (why.empty() && use != FileUse::Input) why = readOnly(path);
+    if (why.empty() && use != FileUse::Input) {
+      why = folderUnwritable(path, use);
+      out.folderUnwritable = !why.empty();
+    }
     if (why.empty() && fs::is_symlink(fs::symlink_status(path, error))) {
       out.path = fs::canonical(path, error).string();
       if (error) why = "cannot be resolved (" + error.message() + ")";
@@ -63,6 +106,15 @@ CheckedPath checkPath(const std::string& path, FileUse use) {
   }
   if (!why.empty()) out.error = path + ": " + why;
   return out;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (fs::equivalent(a, b, error) && !error) return true;  // one file, by link or by name
+  const fs::path left = fs::weakly_canonical(fs::absolute(a), error);
+  if (error) return false;
+  const fs::path right = fs::weakly_canonical(fs::absolute(b), error);
+  return !error && left == right;
 }
 
 }  // namespace ms

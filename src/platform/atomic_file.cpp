@@ -37,23 +37,63 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+class SystemFileCalls : public FileSystemCalls {
+ public:
+  int openForWriting(const std::string& path) override { return os::openForWriting(path); }
+  bool write(int fd, std::string_view data) override { return os::writeAll(fd, data); }
+  bool sync(int fd) override { return os::syncFile(fd); }
+  bool close(int fd) override { return os::closeFile(fd); }
+  bool rename(const std::string& from, const std::string& to) override {
+    return os::replaceFile(from, to);
+  }
+  void remove(const std::string& path) override { os::removeFile(path); }
+  bool syncFolder(const std::string& folder) override { return os::syncFolder(folder); }
+};
+
+// "STEP NAME (the system's reason)", kept when asked for.
+bool failed(std::string* why, const std::string& step, const std::string& name) {
+  const std::string reason = std::strerror(errno);
+  if (why) *why = step + " " + name + " (" + reason + ")";
+  return false;
+}
+
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view data) {
-  if (path.empty()) return false;
+FileSystemCalls& systemFileCalls() {
+  static SystemFileCalls calls;
+  return calls;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view data, std::string* why,
+                         FileSystemCalls& calls) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return failed(why, "cannot write", "an unnamed file");
+  }
   const std::string temporary = path + ".tmp";
-  FileDescriptor file(os::openForWriting(temporary));
-  if (file.get() < 0) return false;
-  const bool written = os::writeAll(file.get(), data) && os::syncFile(file.get());
-  if (!file.close() || !written) {
-    os::removeFile(temporary);
+  const int fd = calls.openForWriting(temporary);
+  if (fd < 0) return failed(why, "cannot create", temporary);
+  const bool written = calls.write(fd, data);
+  const bool synced = written && calls.sync(fd);
+  const int writeError = errno;
+  const bool closed = calls.close(fd);
+  if (!written || !synced || !closed) {
+    if (!written || !synced) errno = writeError;
+    failed(why,
+           written && synced ? "cannot close"
+           : written         ? "cannot sync"
+                             : "cannot write",
+           temporary);
+    calls.remove(temporary);
     return false;
   }
-  if (!os::replaceFile(temporary, path)) {
-    os::removeFile(temporary);
+  if (!calls.rename(temporary, path)) {
+    failed(why, "cannot rename " + temporary + " to", path);
+    calls.remove(temporary);
     return false;
   }
-  return os::syncFolder(folderOf(path));
+  if (!calls.syncFolder(folderOf(path))) return failed(why, "cannot sync the folder of", path);
+  return true;
 }
 
 FileRead readWholeFile(const std::string& path, std::size_t maxBytes) {
@@ -111,14 +151,17 @@ std::string keepAside(const std::string& path) {
   return {};
 }
 
-bool saveFileAtomically(const std::string& path, std::string_view data) {
+bool saveFileAtomically(const std::string& path, std::string_view data, std::string* why) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return false;
+    if (error) {
+      if (why) *why = "cannot make the folder " + folder.string() + " (" + error.message() + ")";
+      return false;
+    }
   }
-  return writeFileAtomically(path, data);
+  return writeFileAtomically(path, data, why);
 }
 
 }  // namespace ms

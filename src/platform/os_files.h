@@ -12,6 +12,9 @@ namespace ms::os {
 
 /// Opens path for writing, created when missing and emptied: a descriptor, or -1.
 int openForWriting(const std::string& path);
+/// Creates path, which must not exist yet, for writing: a descriptor, or -1 (errno EEXIST when
+/// it exists).
+int createNewFile(const std::string& path);
 /// Opens path for reading: a descriptor, or -1 (errno ENOENT or ENOTDIR when it does not exist).
 int openForReading(const std::string& path);
 /// Whether the open descriptor is a regular file.
@@ -32,6 +35,20 @@ void removeFile(const std::string& path);
 /// Makes the names in folder (a rename) durable: fsync of the folder on Linux (a file system
 /// that cannot sync a folder counts as done); on Windows the write-through move already is.
 bool syncFolder(const std::string& folder);
+
+/// Whether the file at path is marked read-only (no write permission bit; on Windows the
+/// read-only attribute). False when it cannot be reached.
+bool markedReadOnly(const std::string& path);
+/// Whether this process may write the file at path (access W_OK).
+bool canWrite(const std::string& path);
+/// This process's id.
+long long processId();
+
+/// Points the process's stderr at the null device; returns the saved stderr for restoreStderr
+/// (-1 when it could not be saved, and then stderr is left as it is).
+int silenceStderr();
+/// Puts back the stderr silenceStderr saved.
+void restoreStderr(int saved);
 
 /// The file fontconfig gives for a font pattern such as "DejaVu Sans:style=Book" (fc-match),
 /// or "" when fontconfig is missing (always on Windows).

@@ -13,6 +13,10 @@ int openForWriting(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
+int createNewFile(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
 int openForReading(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
@@ -59,6 +63,33 @@ bool moveFile(const std::string& from, const std::string& to) {
 
 void removeFile(const std::string& path) {
   ::unlink(path.c_str());
+}
+
+bool markedReadOnly(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool canWrite(const std::string& path) {
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+long long processId() {
+  return ::getpid();
+}
+
+int silenceStderr() {
+  const int saved = ::dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+  if (null >= 0) ::close(null);
+  return saved;
+}
+
+void restoreStderr(int saved) {
+  if (saved < 0) return;
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
 }
 
 std::string fontconfigFile(const char* pattern) {

@@ -54,6 +54,11 @@ int openForWriting(const std::string& path) {
                 _S_IREAD | _S_IWRITE);
 }
 
+int createNewFile(const std::string& path) {
+  return _wopen(widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
+}
+
 int openForReading(const std::string& path) {
   return _wopen(widen(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
@@ -103,6 +108,33 @@ void removeFile(const std::string& path) {
 
 bool syncFolder(const std::string&) {
   return true;
+}
+
+bool markedReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool canWrite(const std::string& path) {
+  return _waccess(widen(path).c_str(), 2) == 0;
+}
+
+long long processId() {
+  return static_cast<long long>(GetCurrentProcessId());
+}
+
+int silenceStderr() {
+  const int saved = _dup(2);
+  const int null = _open("NUL", _O_WRONLY);
+  if (saved >= 0 && null >= 0) _dup2(null, 2);
+  if (null >= 0) _close(null);
+  return saved;
+}
+
+void restoreStderr(int saved) {
+  if (saved < 0) return;
+  _dup2(saved, 2);
+  _close(saved);
 }
 
 std::string fontconfigFile(const char*) {
