@@ -121,6 +121,8 @@ void TextLabel::describe(Fields& f) {
   f.choice("align", align, kAlignNames);
   f("bold", bold);
   f("maxWidth", maxWidth);
+  f("outline", outline);
+  f("outlineWidth", outlineWidth);
 }
 
 void Image::describe(Fields& f) {

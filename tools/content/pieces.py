@@ -380,7 +380,8 @@ def pickups():
                                                  "sortingOrder": ORDER["runner"] + 5}],
                                children=[obj("Text", comps=[{
                                    "type": "TextLabel", "text": "", "color": "#FFF3DA",
-                                   "size": 0.7, "bold": True}])])]))
+                                   "size": 0.7, "bold": True, "outline": "#1A0E08",
+                                   "outlineWidth": 0.06}])])]))
     T.append(obj("Key", tag="Key", layer="Pickup",
                  comps=[circle(0.35, trigger=True),
                         sprite("key", sortingOrder=ORDER["pickup"]),
@@ -798,7 +799,8 @@ def menu_button(name, member, text, pos, size=(300, 92), text_size=44):
     label that hover, exit and click colour."""
     return obj(name, pos, comps=[
         image("button_panel", size=list(size)), {"type": "Button", "size": list(size)},
-        {"type": member, "soundManager": {"template": "SoundManager"}, "audioOver": "hover"},
+        {"type": member, "soundManager": {"template": "SoundManager"}, "audioOver": "hover",
+         "audioClick": "click"},
         {"type": "HoverPanel", "hoverSprite": "button_panel_hover"}],
         children=[label("Text", [0, 0], text, text_size, [0.61, 0.494, 0.117, 1])])
 
@@ -821,18 +823,40 @@ def defeat_canvas():
                    menu_button("BackWin", "BtnBackWin", "Worlds", [0, -225], (270, 84), 40),
                    menu_button("ExitWin", "BtnExitLWin", "Exit", [290, -225], (270, 84), 40),
                    label("Hint", [0, -310], "or press R to run again", 28, "#C3B6E6",
-                         bold=False)])
+                         bold=False),
+                   label("NewBest", [-150, -20], "NEW BEST!", 28, "#FFD45A", "Left",
+                         active=False)])
 
 
-def pause_panel(pos, hint_color, active=None):
-    """The pause panel: a brass frame with the title, its rule and the hint; the run shows and
-    hides it as its pause label."""
+def pause_button(name, member, text, pos):
+    """A button of the pause panel: the menu buttons' look, its own behaviour."""
+    size = [360, 84]
+    return obj(name, pos, comps=[
+        image("button_panel", size=size), {"type": "Button", "size": size},
+        {"type": member, "soundManager": {"template": "SoundManager"}, "audioOver": "hover",
+         "audioClick": "click"},
+        {"type": "HoverPanel", "hoverSprite": "button_panel_hover"}],
+        children=[label("Text", [0, 0], text, 40, [0.61, 0.494, 0.117, 1])])
+
+
+def pause_buttons(top):
+    """Resume, restart and back to the level choice, stacked from `top` down."""
+    return [pause_button("Resume", "PauseResume", "Resume", [0, top]),
+            pause_button("Restart", "PauseRestart", "Restart", [0, top - 100]),
+            pause_button("LevelChoice", "PauseLevelChoice", "Level choice", [0, top - 200])]
+
+
+def pause_panel(pos, hint_color, active=None, buttons=False):
+    """The pause panel: a brass frame with the title, its rule, the buttons (resume, restart,
+    level choice) when given, and the hint; the run shows and hides it as its pause label."""
+    half = 330 if buttons else 200
     return obj("TextPause", pos, active=active, children=[
-                   obj("Shade", [0, -20], comps=[image("panel_shade", size=[1500, 1000])]),
-                   obj("Panel", [0, 0], comps=[image("screen_panel", size=[560, 400])]),
-                   obj("Title", [0, 70], comps=[image("pause_title", size=[470, 120])]),
-                   obj("Rule", [0, -12], comps=[image("title_rule", size=[420, 36])]),
-                   label("Hint", [0, -110], "Esc to resume", 32, hint_color, bold=False)])
+        obj("Shade", [0, -20], comps=[image("panel_shade", size=[1500, 2 * half + 600])]),
+        obj("Panel", [0, 0], comps=[image("screen_panel", size=[560, 2 * half])]),
+        obj("Title", [0, half - 130], comps=[image("pause_title", size=[470, 120])]),
+        obj("Rule", [0, half - 212], comps=[image("title_rule", size=[420, 36])])] + (
+        pause_buttons(half - 290) if buttons else []) + [
+        label("Hint", [0, 90 - half], "Esc to resume", 32, hint_color, bold=False)])
 
 
 def screens():
@@ -842,7 +866,7 @@ def screens():
         hud(),
         obj("PauseCanvas", layer="UI",
             comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 40}],
-            children=[pause_panel([0, 0], "#C3B6E6", active=False)]),
+            children=[pause_panel([0, 0], "#C3B6E6", active=False, buttons=True)]),
         obj("SplashTimeUp", layer="UI", active=False, children=[
             obj("Canvas", comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 20}],
                 children=[label("Text", [0, 200], "+30 s", 110, "#FFD45A")])]),
@@ -851,6 +875,9 @@ def screens():
             children=[obj("Image", comps=[image("sky", color=[1, 1, 1, 0],
                                                 size=[80, 40])])]),
         defeat_canvas(),
+        obj("DefeatIntro", comps=[{"type": "DefeatIntro", "canvas": {"object": "DefeatCanvas"},
+                                   "textScore": {"object": "DefeatCanvas/TextScore"},
+                                   "newBest": {"object": "DefeatCanvas/NewBest"}}]),
     ]
 
 
