@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace ms {
 namespace {
 
@@ -75,6 +79,12 @@ bool writeFileAtomically(const std::string& path, std::string_view data) {
     ::unlink(temporary.c_str());
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // In a page the files live in memory: the page copies them to the browser's storage.
+  EM_ASM({
+    if (Module["persistFiles"]) Module["persistFiles"]();
+  });
+#endif
   return syncFolder(folderOf(path));
 }
 

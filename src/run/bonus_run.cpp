@@ -85,7 +85,11 @@ void LevelBonusInterface::onFrame() {
   }
 
   // Pause and resume; also while dying (a pause then holds the return back).
-  if (game().input().pressedThisFrame(Key::Escape) && !returning_) togglePause();
+  // Coming back from the background pauses a running level.
+  const Input& input = game().input();
+  const bool pauseAsked =
+      input.pressedThisFrame(Key::Escape) || (input.resumedThisFrame() && pause);
+  if (pauseAsked && !returning_) togglePause();
 }
 
 void LevelBonusInterface::togglePause() {
