@@ -1,5 +1,8 @@
 #pragma once
 // SceneRenderer: draws a Game's scene into an SDL_Renderer (a window or a software surface).
+// One job a file: the frame (scene_renderer.cpp), the world (world_drawing.cpp), canvases
+// (canvas_drawing.cpp), the backdrop (backdrop_drawing.cpp), painting ahead (paint_ahead.cpp),
+// the debug overlay (debug_overlay.cpp) and single sprites (sprite_drawing.cpp).
 //
 // World. The main camera (Game::mainCamera) is orthographic: it shows Camera::height world
 // units vertically and as many horizontally as the target's aspect, centred on its object.
@@ -111,26 +114,46 @@ class SceneRenderer : public FrameRenderer {
     float rotation = 0;
     float dim = 1;
   };
+  // The frame (scene_renderer.cpp).
   /// Where an object is drawn this frame: between physics states for bodies and what they
   /// carry, with the camera between its steps for what the camera carries.
   Drawn drawn(const Game& game, const GameObject& o) const;
+  /// Whether the object moves with the camera: the camera carries it and no body between.
+  bool carriedByCamera(const Game& game, const GameObject& o) const;
   void beginFrame(Game& game);
   void collect(Game& game, GameObject& o, bool insideCanvas);
   const SpriteDef* spriteFor(Game& game, GameObject& o, const SpriteRenderer& sr, float dt);
+  const SpriteDef* internalSprite(const char* name) const;
+  void warnOnce(Game& game, const std::string& what);
+
+  // The world (world_drawing.cpp).
+  void drawWorldItem(Game& game, const WorldItem& item, const View& v);
+  void drawSpriteRenderer(Game& game, const WorldItem& item, const View& v);
+  void drawParticles(Game& game, ParticleSystem& ps, const View& v);
+
+  // Canvases (canvas_drawing.cpp).
   template <class F>
   void visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit);
+  /// Draws a canvas's subtree.
+  void drawCanvas(Game& game, GameObject& canvasObject, const View& v);
+  void drawNode(Game& game, GameObject& node, const NodeLayout& l);
 
-  /// Whether the object moves with the camera: the camera carries it and no body between.
-  bool carriedByCamera(const Game& game, const GameObject& o) const;
+  // The backdrop (backdrop_drawing.cpp).
   /// The leading world items that go into the backdrop (software renderer) this frame.
   std::size_t findBackdropLayers(Game& game, const View& v);
   /// Draws the backdrop in place of the clear and the leading world items it holds (those
   /// findBackdropLayers() found); returns how many it holds (0: none, nothing drawn).
   std::size_t drawBackdrop(Game& game, const View& v, Color clear);
+
+  // Painting ahead (paint_ahead.cpp).
   /// On the first frame of a scene: paints the sprites this frame draws several at a time
   /// (see SpriteCache::paintGathered) before they are drawn.
   void paintAhead(Game& game, const View& v, std::size_t backdropItems, Color clear);
-  void drawWorldItem(Game& game, const WorldItem& item, const View& v);
+
+  // The debug overlay (debug_overlay.cpp).
+  void drawDebug(Game& game, const View& v);
+
+  // One sprite, panel or box on the target (sprite_drawing.cpp).
   void drawSprite(const SpriteDef& def, Vec2 origin, float sx, float sy, float rotation,
                   Color tint);
   /// Whether a sprite drawn over this box of target pixels (turned about origin) can show.
@@ -140,13 +163,7 @@ class SceneRenderer : public FrameRenderer {
   void copyStretchedClipped(const SpriteTexture& tex, const SDL_Rect& dst, int flip);
   void drawSliced(const SpriteDef& def, Vec2 center, Vec2 sizePx, float unitPx, float rotation,
                   Color tint);
-  void drawSpriteRenderer(Game& game, const WorldItem& item, const View& v);
-  void drawParticles(Game& game, ParticleSystem& ps, const View& v);
-  void drawNode(Game& game, GameObject& node, const NodeLayout& l);
   void drawRoundedRect(Vec2 center, Vec2 size, float radius, Color color);
-  void drawDebug(Game& game, const View& v);
-  const SpriteDef* internalSprite(const char* name) const;
-  void warnOnce(Game& game, const std::string& what);
 
   SDL_Renderer* target_;
   SDL_Point frameSize_{1, 1};  ///< the target's size during render()

@@ -1,0 +1,129 @@
+// SceneRenderer: canvases: the layout of a canvas's subtree and its Images, Sliders
+// and TextLabels.
+
+#include "render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "render/draw_helpers.h"
+
+namespace ms {
+
+using namespace draw;
+
+template <class F>
+void SceneRenderer::visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit) {
+  const Canvas* canvas = canvasObject.get<Canvas>();
+  if (!canvas) return;
+  const Vec3 origin = canvasObject.position();
+  const Vec2 originScale = canvasObject.lossyScale();
+  const float originRotation = canvasObject.rotation();
+  const bool screen = canvas->screenSpace;
+  const float unit = screen ? uiScale() : v.pixelsPerUnit;
+  const Vec2 anchor =
+      anchorPoint(canvas->anchor, static_cast<float>(v.width), static_cast<float>(v.height));
+  auto safeDiv = [](float a, float b) { return std::abs(b) > 1e-6f ? a / b : a; };
+  std::function<void(GameObject&, float)> walk = [&](GameObject& node, float dim) {
+    if (!node.activeSelf()) return;
+    if (&node != &canvasObject && node.get<Canvas>()) {
+      visitCanvas(game, node, v, visit);
+      return;
+    }
+    if (const Button* b = node.get<Button>(); b && !b->enabled) dim = 0.5f;
+    NodeLayout l;
+    l.unit = unit;
+    l.dim = dim;
+    const Vec2 scale = node.lossyScale();
+    if (screen) {
+      const Vec3 p = node.position();
+      l.center = {anchor.x + (p.x - origin.x) * unit, anchor.y - (p.y - origin.y) * unit};
+      l.scale = {safeDiv(scale.x, originScale.x), safeDiv(scale.y, originScale.y)};
+      l.rotation = node.rotation() - originRotation;
+    } else {
+      const Drawn d = drawn(game, node);
+      l.center = {(d.position.x - v.center.x) * unit + static_cast<float>(v.width) / 2,
+                  static_cast<float>(v.height) / 2 - (d.position.y - v.center.y) * unit};
+      l.scale = scale;
+      l.rotation = d.rotation;
+    }
+    visit(node, l);
+    for (const auto& child : node.children()) walk(*child, dim);
+  };
+  walk(canvasObject, 1.0f);
+}
+
+void SceneRenderer::drawCanvas(Game& game, GameObject& canvasObject, const View& v) {
+  visitCanvas(game, canvasObject, v,
+              [&](GameObject& node, const NodeLayout& l) { drawNode(game, node, l); });
+}
+
+void SceneRenderer::drawNode(Game& game, GameObject& node, const NodeLayout& l) {
+  const Vec2 px{l.unit * l.scale.x, l.unit * l.scale.y};
+  if (const Image* img = node.get<Image>(); img && img->enabled) {
+    const Vec2 size{std::abs(img->size.x * px.x), std::abs(img->size.y * px.y)};
+    const Color c = dimmed(img->color, l.dim);
+    const SpriteDef* def = img->sprite.name.empty() ? nullptr : library_.find(img->sprite.name);
+    if (!img->sprite.name.empty() && !def)
+      warnOnce(game, "unknown sprite \"" + img->sprite.name + "\"");
+    if (def && def->slice > 0) {
+      drawSliced(*def, l.center, size, l.unit * std::min(std::abs(l.scale.x), std::abs(l.scale.y)),
+                 l.rotation, c);
+    } else if (def) {
+      const float sx = size.x / def->size.x * (l.scale.x < 0 ? -1.0f : 1.0f);
+      const float sy = size.y / def->size.y * (l.scale.y < 0 ? -1.0f : 1.0f);
+      drawSprite(*def, l.center, sx, sy, l.rotation, c);
+    } else {
+      drawRoundedRect(l.center, size, img->cornerRadius * l.unit * std::abs(l.scale.y), c);
+    }
+  }
+  if (const Slider* s = node.get<Slider>()) {
+    const Vec2 size{std::abs(s->size.x * px.x), std::abs(s->size.y * px.y)};
+    const float span = s->maxValue - s->minValue;
+    const float t = span != 0 ? std::clamp((s->value - s->minValue) / span, 0.0f, 1.0f) : 0.0f;
+    const float trackH = size.y * 0.32f;
+    const float left = l.center.x - size.x / 2;
+    drawRoundedRect(l.center, {size.x + 4 * l.unit, trackH + 4 * l.unit}, trackH,
+                    dimmed({0.851f, 0.659f, 0.306f, 0.45f}, l.dim));
+    drawRoundedRect(l.center, {size.x, trackH}, trackH / 2,
+                    dimmed({0.039f, 0.027f, 0.098f, 0.9f}, l.dim));
+    const float fillW = size.x * t;
+    if (fillW >= 1) {
+      drawRoundedRect({left + fillW / 2, l.center.y}, {fillW, trackH}, trackH / 2,
+                      dimmed({0.851f, 0.659f, 0.306f, 1}, l.dim));
+    }
+    if (const SpriteDef* knob = internalSprite("ui_knob")) {
+      const float d = size.y * 0.9f;
+      drawSprite(*knob, {left + fillW, l.center.y}, d / knob->size.x, d / knob->size.y, 0,
+                 dimmed({1, 1, 1, 1}, l.dim));
+    }
+  }
+  if (const TextLabel* label = node.get<TextLabel>();
+      label && label->enabled && !label->text.empty() && !gathering_) {
+    const int pixelSize = std::max(1, snap(label->size * l.unit));
+    if (const TextCache::Text* t = text_.get(label->text, pixelSize, label->bold)) {
+      const float w = static_cast<float>(t->width) * std::abs(l.scale.x);
+      const float h = static_cast<float>(t->height) * std::abs(l.scale.y);
+      float left = l.center.x - w / 2;
+      if (label->align == TextLabel::AlignLeft) left = l.center.x;
+      if (label->align == TextLabel::AlignRight) left = l.center.x - w;
+      const bool multiline = label->text.find('\n') != std::string::npos;
+      const float top =
+          multiline ? l.center.y - h / 2 : l.center.y - t->capCenter * std::abs(l.scale.y);
+      applyTint(t->texture, dimmed(label->color, l.dim));
+      ++drawCount_;
+      if (std::abs(l.scale.x - 1) < 1e-4f && std::abs(l.scale.y - 1) < 1e-4f &&
+          std::abs(l.rotation) < 0.01f) {
+        const SDL_Rect dst{snap(left), snap(top), t->width, t->height};
+        SDL_RenderCopy(target_, t->texture, nullptr, &dst);
+      } else {
+        const SDL_FRect dst{left, top, w, h};
+        const SDL_FPoint pivot{l.center.x - left, l.center.y - top};
+        SDL_RenderCopyExF(target_, t->texture, nullptr, &dst, -l.rotation, &pivot, SDL_FLIP_NONE);
+      }
+    }
+  }
+}
+
+}  // namespace ms
