@@ -11,7 +11,26 @@ function gameArguments(query) {
   var seed = query.get("seed");
   if (seed && /^[0-9]{1,19}$/.test(seed)) args.push("--seed", seed);
   if (query.has("autoplay")) args.push("--autoplay");
+  var renderer = query.get("renderer");
+  if (renderer !== "gpu" && renderer !== "software") renderer = softwareWebGL() ? "software" : "";
+  if (renderer) args.push("--renderer", renderer);
   return args;
+}
+
+// WebGL drawn by the CPU (no GPU, or a blocked one) is far slower than SDL's own software
+// renderer: the page then asks for that one, as the desktop game does without a GPU.
+function softwareWebGL() {
+  try {
+    var gl = document.createElement("canvas").getContext("webgl");
+    if (!gl) return true;
+    var info = gl.getExtension("WEBGL_debug_renderer_info");
+    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+    var lose = gl.getExtension("WEBGL_lose_context");
+    if (lose) lose.loseContext();
+    return /swiftshader|llvmpipe|softpipe|software/i.test(name);
+  } catch (e) {
+    return true;
+  }
 }
 
 var loadingBar = document.querySelector("#bar div");
