@@ -124,6 +124,7 @@ std::string Presentation::attachWindow(Game& game) {
   };
   game.urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
   game.fullscreenToggle = [win] { win->setFullscreen(!win->fullscreen()); };
+  game.fullscreenState = [win] { return win->fullscreen(); };
   return {};
 }
 
