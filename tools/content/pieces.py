@@ -839,23 +839,27 @@ def pause_button(name, member, text, pos):
         children=[label("Text", [0, 0], text, 40, [0.61, 0.494, 0.117, 1])])
 
 
-def pause_buttons(top):
-    """Resume, restart and back to the level choice, stacked from `top` down."""
-    return [pause_button("Resume", "PauseResume", "Resume", [0, top]),
-            pause_button("Restart", "PauseRestart", "Restart", [0, top - 100]),
-            pause_button("LevelChoice", "PauseLevelChoice", "Level choice", [0, top - 200])]
+PAUSE_BUTTONS = {"Resume": ("PauseResume", "Resume"), "Restart": ("PauseRestart", "Restart"),
+                 "LevelChoice": ("PauseLevelChoice", "Level choice")}
 
 
-def pause_panel(pos, hint_color, active=None, buttons=False):
-    """The pause panel: a brass frame with the title, its rule, the buttons (resume, restart,
-    level choice) when given, and the hint; the run shows and hides it as its pause label."""
-    half = 330 if buttons else 200
+def pause_buttons(top, names=("Resume", "Restart", "LevelChoice")):
+    """The pause panel's buttons (resume, restart, back to the level choice), stacked from
+    `top` down."""
+    return [pause_button(name, PAUSE_BUTTONS[name][0], PAUSE_BUTTONS[name][1],
+                         [0, top - 100 * i]) for i, name in enumerate(names)]
+
+
+def pause_panel(pos, hint_color, active=None, buttons=("Resume", "Restart", "LevelChoice")):
+    """The pause panel: a brass frame with the title, its rule, its buttons (names of
+    PAUSE_BUTTONS) and the hint; the run shows and hides it as its pause label."""
+    half = 200 + 50 * len(buttons) - (20 if buttons else 0)
     return obj("TextPause", pos, active=active, children=[
         obj("Shade", [0, -20], comps=[image("panel_shade", size=[1500, 2 * half + 600])]),
         obj("Panel", [0, 0], comps=[image("screen_panel", size=[560, 2 * half])]),
         obj("Title", [0, half - 130], comps=[image("pause_title", size=[470, 120])]),
         obj("Rule", [0, half - 212], comps=[image("title_rule", size=[420, 36])])] + (
-        pause_buttons(half - 290) if buttons else []) + [
+        pause_buttons(half - 290, buttons)) + [
         label("Hint", [0, 90 - half], "Esc to resume", 32, hint_color, bold=False)])
 
 
@@ -866,7 +870,7 @@ def screens():
         hud(),
         obj("PauseCanvas", layer="UI",
             comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 40}],
-            children=[pause_panel([0, 0], "#C3B6E6", active=False, buttons=True)]),
+            children=[pause_panel([0, 0], "#C3B6E6", active=False)]),
         obj("SplashTimeUp", layer="UI", active=False, children=[
             obj("Canvas", comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 20}],
                 children=[label("Text", [0, 200], "+30 s", 110, "#FFD45A")])]),
