@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/game.h"
+#include "run/contract_names.h"
 #include "runner/flying_runners.h"
 
 namespace ms {
@@ -63,7 +64,7 @@ Scene readScene(Game& game, const GameObject& runner) {
     if (!c || c->removed()) continue;
     const GameObject& o = c->object();
     if (!o.inScene() || o.removalPending() || !o.activeInHierarchy() || &o == &runner) continue;
-    const bool deadly = o.tag() == "DeathCol";
+    const bool deadly = o.tag() == names::DeathColTag;
     if (!deadly && c->isTrigger()) continue;  // pickups, markers, chaining triggers
     const Vec2 centre = c->worldCenter();
     const Vec2 scale = o.lossyScale();

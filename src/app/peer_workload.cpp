@@ -1,9 +1,11 @@
 #include "app/peer_workload.h"
 
+#include "run/contract_names.h"
+
 namespace ms {
 
 namespace {
-constexpr std::string_view kFrontMarker = "NewLineAll";
+constexpr std::string_view kFrontMarker = names::NewLineAll;
 }  // namespace
 
 void PeerBlock::describe(Fields& f) {

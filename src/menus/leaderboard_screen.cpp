@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "run/scene_steps.h"
 #include "services/gpgs_ids.h"
 
 namespace ms {
@@ -33,16 +34,6 @@ const char* idOf(std::string_view constant) {
   return "";
 }
 
-TextLabel* labelAt(GameObject* root, std::string_view path) {
-  GameObject* o = root;
-  while (o && !path.empty()) {
-    const auto slash = path.find('/');
-    o = o->child(path.substr(0, slash));
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-  }
-  return o ? o->get<TextLabel>() : nullptr;
-}
-
 }  // namespace
 
 void LeaderboardScreen::describe(Fields& f) {
@@ -56,8 +47,8 @@ void LeaderboardScreen::fill(LocalServicesClient& client) {
   GameObject* root = panel.get();
   const std::vector<std::int64_t> best = client.bestScores();
   for (int i = 0; i < kScoreRows; ++i) {
-    const std::string row = "Scores/Score_" + std::to_string(i + 1);
-    if (TextLabel* l = labelAt(root, row)) {
+    const std::string row = "Score_" + std::to_string(i + 1);
+    if (TextLabel* l = childLabel(root, {"Scores", row})) {
       l->text = static_cast<std::size_t>(i) < best.size()
                     ? std::to_string(i + 1) + ".   " + std::to_string(best[i])
                     : std::to_string(i + 1) + ".   -";
@@ -65,14 +56,14 @@ void LeaderboardScreen::fill(LocalServicesClient& client) {
   }
   const std::vector<std::string> unlocked = client.unlockedAchievements();
   for (std::size_t i = 0; i < kTitles.size(); ++i) {
-    const std::string row = "Achievements/Achievement_" + std::to_string(i + 1);
+    const std::string row = "Achievement_" + std::to_string(i + 1);
     const bool open =
         std::find(unlocked.begin(), unlocked.end(), idOf(kTitles[i].constant)) != unlocked.end();
-    if (TextLabel* l = labelAt(root, row + "/Name")) {
+    if (TextLabel* l = childLabel(root, {"Achievements", row, "Name"})) {
       l->text = kTitles[i].title;
       l->color = open ? unlockedColor : lockedColor;
     }
-    if (TextLabel* l = labelAt(root, row + "/State")) {
+    if (TextLabel* l = childLabel(root, {"Achievements", row, "State"})) {
       l->text = open ? "unlocked" : std::string("locked: ") + kTitles[i].how;
       l->color = open ? unlockedColor : lockedColor;
     }

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "menus/main_menu_interface.h"
+#include "run/contract_names.h"
 #include "run/prefs_keys.h"
+#include "run/scene_steps.h"
 #include "services/gpgs_ids.h"
 #include "services/play_services_manager.h"
 
@@ -54,6 +56,9 @@ constexpr Color kPictureOutOfReach{1, 1, 1, 0.4f};
 constexpr Color kNameLit{0.875f, 0.74f, 0.53f, 1};
 constexpr Vec3 kTransitionAt{3.2f, -4.49f, 0};
 constexpr int kLastOpenableSlot = 6;
+// The two labels of a price pill.
+constexpr std::string_view kPriceLabel = "TextPlata";
+constexpr std::string_view kPlayLabel = "Play";
 
 const LevelEntry& slotEntry(int slot) {
   return kLevels[static_cast<std::size_t>(slot - 1)];
@@ -142,9 +147,9 @@ void LevelSlot::onStart() {
 void LevelSlot::onPointerOver() {
   const LevelEntry& e = entry();
   if (e.key && _levelOpen != 1) return;
-  GameObject* named = game().find(e.scene);
-  GameObject* name = named ? named->child("TextName") : nullptr;
-  if (TextLabel* label = name ? name->get<TextLabel>() : nullptr) label->color = kNameLit;
+  if (TextLabel* label = childLabel(game().find(e.scene), {names::TextName})) {
+    label->color = kNameLit;
+  }
 }
 
 void LevelSlot::showTransition() {
@@ -189,12 +194,8 @@ void PriceTag::describe(Fields& f) {
 }
 
 void PriceTag::onStart() {
-  auto labelOf = [&](std::string_view name) -> TextLabel* {
-    GameObject* child = object().child(name);
-    return child ? child->get<TextLabel>() : nullptr;
-  };
-  _price = labelOf("TextPlata");
-  _play = labelOf("Play");
+  _price = childLabel(&object(), {kPriceLabel});
+  _play = childLabel(&object(), {kPlayLabel});
 }
 
 void PriceTag::onFrame() {

@@ -1,21 +1,21 @@
 #include "menus/main_menu_interface.h"
 
+#include "run/contract_names.h"
 #include "run/prefs_keys.h"
 
 namespace ms {
 
 namespace {
-constexpr const char* kMenuMusic = "musicMenu";
 constexpr float kDefaultVolume = 0.5f;
 constexpr float kPanelRestY = 40;
 constexpr float kPanelSpeed = 500;
 }  // namespace
 
 GameObject* launchMenuMusic(Game& game, const TemplateRef& musicLaunch) {
-  if (game.find(kMenuMusic)) return nullptr;
+  if (game.find(names::MusicMenu)) return nullptr;
   GameObject* music = game.instantiate(musicLaunch);
   if (!music) return nullptr;
-  music->setName(kMenuMusic);
+  music->setName(std::string(names::MusicMenu));
   game.keepAcrossLoads(music);
   return music;
 }

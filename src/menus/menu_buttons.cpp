@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "run/contract_names.h"
 #include "run/prefs_keys.h"
+#include "run/scene_steps.h"
 
 namespace ms {
 
@@ -12,7 +14,6 @@ constexpr Color kHover{0.83f, 0.654f, 0.086f, 1};
 constexpr Color kNormal{0.61f, 0.494f, 0.117f, 1};
 constexpr Color kPressed{0.67f, 0.384f, 0.121f, 1};
 constexpr float kHoverScale = 1.02f;
-constexpr float kSoundLifetime = 0.5f;
 
 constexpr Color kNameLit{0.875f, 0.74f, 0.53f, 1};
 constexpr Color kNameRest{0.875f, 0.74f, 0.53f, 0.39f};
@@ -48,26 +49,10 @@ constexpr std::array<MenuButtonKind, 19> kKinds{{
     {"BtnExitLWin", A::Quit},
 }};
 
-constexpr std::array<const char*, 16> kProgressKeys{
-    keys::Keys,          keys::Score,         keys::ScoreAll,      keys::ScoreBest,
-    keys::LevelNumber_2, keys::LevelNumber_3, keys::LevelNumber_4, keys::LevelNumber_5,
-    keys::LevelNumber_6, keys::LevelNumber_7, keys::LevelNumber_8, keys::levelname,
-    keys::CountDeath,    keys::CountElements, keys::KeysMoment,    keys::CountComplekts,
-};
-
-TextLabel* childLabel(const GameObject& o, std::string_view child) {
-  GameObject* c = o.child(child);
-  return c ? c->get<TextLabel>() : nullptr;
-}
-
 }  // namespace
 
 std::span<const MenuButtonKind> menuButtonKinds() {
   return kKinds;
-}
-
-std::span<const char* const> progressKeys() {
-  return kProgressKeys;
 }
 
 const MenuButtonKind& MenuButton::kind() const {
@@ -95,25 +80,15 @@ void MenuButton::describe(Fields& f) {
 }
 
 void MenuButton::setLabel(Color color, float scale) const {
-  GameObject* text = object().child("Text");
+  GameObject* text = object().child(names::Text);
   if (!text) return;
   if (auto* label = text->get<TextLabel>()) label->color = color;
   text->setLocalScale({scale, scale, scale});
 }
 
-void MenuButton::playHoverSound() {
-  GameObject* sound = game().instantiate(soundManager);
-  if (!sound) return;
-  if (auto* player = sound->get<AudioSource>()) {
-    player->clip = audioOver;
-    player->play();
-  }
-  game().destroy(sound, kSoundLifetime);
-}
-
 void MenuButton::onPointerOver() {
   setLabel(kHover, kHoverScale);
-  if (!_pointerInside) playHoverSound();
+  if (!_pointerInside) playOneShot(game(), soundManager, audioOver);
   _pointerInside = true;
 }
 
@@ -129,8 +104,8 @@ void MenuButton::onClick() {
     case A::NoClick:
       return;
     case A::DeleteProgress:
-      for (const char* key : kProgressKeys) g.prefs().deleteKey(key);
-      if (TextLabel* label = childLabel(object(), "Text")) label->color = kPressed;
+      for (const char* key : keys::kProgressResetOrder) g.prefs().deleteKey(key);
+      if (TextLabel* label = childLabel(&object(), {names::Text})) label->color = kPressed;
       return;
     case A::Restart:
       g.prefs().setInt(keys::levelname, 0);
@@ -138,7 +113,7 @@ void MenuButton::onClick() {
     default:
       break;
   }
-  if (TextLabel* label = childLabel(object(), "Text")) label->color = kPressed;
+  if (TextLabel* label = childLabel(&object(), {names::Text})) label->color = kPressed;
   switch (k.action) {
     case A::LoadScene:
       g.loadScene(k.scene);
@@ -159,11 +134,11 @@ void MenuButton::onClick() {
 }
 
 void ImageActive::onPointerOver() {
-  if (TextLabel* label = childLabel(object(), "TextName")) label->color = kNameLit;
+  if (TextLabel* label = childLabel(&object(), {names::TextName})) label->color = kNameLit;
 }
 
 void ImageActive::onPointerExit() {
-  if (TextLabel* label = childLabel(object(), "TextName")) label->color = kNameRest;
+  if (TextLabel* label = childLabel(&object(), {names::TextName})) label->color = kNameRest;
 }
 
 void registerMenuButtons(Registry& r) {

@@ -46,9 +46,6 @@ struct MenuButtonKind {
 /// The member table, in the order the screens list them.
 std::span<const MenuButtonKind> menuButtonKinds();
 
-/// The sixteen keys of the saved progress, in the order the reset deletes them.
-std::span<const char* const> progressKeys();
-
 class MenuButton : public Behaviour {
  public:
   void describe(Fields& f) override;
@@ -69,7 +66,6 @@ class MenuButton : public Behaviour {
 
  private:
   void setLabel(Color color, float scale) const;
-  void playHoverSound();
   bool _pointerInside = false;  // set on pointer over, cleared on exit
 };
 

@@ -12,17 +12,8 @@ namespace ms {
 
 namespace {
 
-constexpr float kPauseDim = 0.2f;
-// Where the pause label and the dimmer wait while they are not needed.
-constexpr Vec3 kPauseLabelAway{0, 5000, 0};
-constexpr Vec3 kPauseLabelShown{0, 0, 0};
-constexpr Vec3 kDimmerAway{0, 2000, 0};
 // The runner objects the death sequence removes.
 constexpr std::array<std::string_view, 2> kRunners{names::Runner, names::Runner2};
-
-void setText(const Ref<TextLabel>& label, int value) {
-  if (label) label->text = std::to_string(value);
-}
 
 }  // namespace
 
@@ -31,14 +22,14 @@ void setText(const Ref<TextLabel>& label, int value) {
 void LevelBonusInterface::describe(Fields& f) {
   f("soundManager", soundManager);
   f("audioOver", audioOver);
-  f("textPause", textPause);
-  f("bgBlack", bgBlack);
+  f("textPause", hud.textPause);
+  f("bgBlack", hud.bgBlack);
   f("deathParticle", deathParticle);
   f.priv("_deathP", _deathP);
-  f("camera", camera);
+  f("camera", hud.camera);
   f("pause", pause);
-  f("scoreText", scoreText);
-  f("keysText", keysText);
+  f("scoreText", hud.scoreText);
+  f("keysText", hud.keysText);
   f("textScoreAll", textScoreAll);
   f("textScoreBest", textScoreBest);
   f("textScore", textScore);
@@ -47,7 +38,7 @@ void LevelBonusInterface::describe(Fields& f) {
   f("scoreAll", scoreAll);
   f("keys", keys);
   f.priv("_getKeys", _getKeys);
-  f.priv("_timer", _timer);
+  f.priv("_timer", hud._timer);
   f("_timerDeath", _timerDeath);  // public, like the level controller's
   f("speedMoveAll", speedMoveAll);
   f.priv("_isSplashTimeText", _isSplashTimeText);
@@ -76,36 +67,17 @@ void LevelBonusInterface::onFrame() {
     if (_timeLostWin <= 0) returnToLevel();
   }
 
-  // Score clock: one point a second.
-  _timer -= dt;
-  if (_timer <= 0) {
-    ++score;
-    setText(scoreText, score);
-    _timer = 1;
-  }
+  // Score clock.
+  hud.tickScore(dt, score);
 
   // Pause and resume; also while dying (a pause then holds the return back).
-  if (game().input().pressedThisFrame(Key::Escape) && !returning_) togglePause();
-}
-
-void LevelBonusInterface::togglePause() {
-  game().log().write(pause ? "true" : "false");
-  if (pause) {
-    game().setTimeScale(1);
-    pause = false;
-    if (textPause) textPause->setPosition(kPauseLabelAway);
-    if (bgBlack) bgBlack->setLocalPosition(kDimmerAway);
-    return;
+  if (game().input().pressedThisFrame(Key::Escape) && !returning_) {
+    togglePause(game(), hud, pause, /*flagWhileRunning=*/false);
   }
-  game().setTimeScale(0);
-  pause = true;
-  if (textPause) textPause->setPosition(kPauseLabelShown);
-  dimOver(bgBlack.get(), camera.get(), kPauseDim);
 }
 
 void LevelBonusInterface::uiUpdate() {
-  setText(keysText, keys);
-  setText(scoreText, score);
+  hud.show(keys, score);
 }
 
 void LevelBonusInterface::lostWin() {

@@ -6,6 +6,7 @@
 // set to 1.
 
 #include "engine/game.h"
+#include "run/run_hud.h"
 
 namespace ms {
 
@@ -27,16 +28,14 @@ class LevelBonusInterface : public Behaviour {
   /// Stores "levelname" = 1 (no save) and asks for "Level_1".
   void returnToLevel();
 
+  /// The labels, the score clock, the pause label and the dimmer (its fields are listed
+  /// below under the scene files' names).
+  RunHud hud;
   TemplateRef soundManager;
   ClipName audioOver;
-  ObjectRef textPause;
-  ObjectRef bgBlack;
   TemplateRef deathParticle;
   ObjectRef _deathP;
-  ObjectRef camera;
   bool pause = false;
-  Ref<TextLabel> scoreText;
-  Ref<TextLabel> keysText;
   Ref<TextLabel> textScoreAll;
   Ref<TextLabel> textScoreBest;
   Ref<TextLabel> textScore;
@@ -45,7 +44,6 @@ class LevelBonusInterface : public Behaviour {
   int scoreAll = 0;
   int keys = 0;
   int _getKeys = 0;
-  float _timer = 1;
   float _timerDeath = 0;
   float speedMoveAll = 0;
   bool _isSplashTimeText = false;
@@ -55,7 +53,6 @@ class LevelBonusInterface : public Behaviour {
   bool _timeLostWinOn = false;
 
  private:
-  void togglePause();
   // Set once the return to the level has been asked for: a pause in that frame would carry the
   // stopped clock into the level.
   bool returning_ = false;

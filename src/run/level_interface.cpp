@@ -18,16 +18,9 @@ namespace {
 constexpr float kCountdownMax = 59;
 constexpr float kElementSetBonusSeconds = 30;
 constexpr int kElementSetBonusScore = 100;
-constexpr float kPauseDim = 0.2f;
 constexpr float kDefeatDim = 0.86f;
-// Where the dimmer waits, relative to its parent, while it is not needed.
-constexpr Vec3 kDimmerAway{0, 2000, 0};
 constexpr Color kElementLit{1, 1, 1, 1};
 constexpr Color kElementDim{0.22f, 0.22f, 0.22f, 1};
-
-void setText(const Ref<TextLabel>& label, int value) {
-  if (label) label->text = std::to_string(value);
-}
 
 void setActive(const ObjectRef& o, bool active) {
   if (o) o->setActive(active);
@@ -54,12 +47,12 @@ void LevelInterface::describe(Fields& f) {
   f.priv("_timenY", _timenY);
   f("soundManager", soundManager);
   f("audioOver", audioOver);
-  f("textPause", textPause);
-  f("bgBlack", bgBlack);
+  f("textPause", hud.textPause);
+  f("bgBlack", hud.bgBlack);
   f("deathParticle", deathParticle);
   f("textTimeSplash", textTimeSplash);
   f.priv("_deathP", _deathP);
-  f("camera", camera);
+  f("camera", hud.camera);
   f("elem1", elem1);
   f("elem2", elem2);
   f("elem3", elem3);
@@ -98,8 +91,8 @@ void LevelInterface::describe(Fields& f) {
   f("blockB_7", blockB_7);
   f("blockB_8", blockB_8);
   f("blockB_9", blockB_9);
-  f("scoreText", scoreText);
-  f("keysText", keysText);
+  f("scoreText", hud.scoreText);
+  f("keysText", hud.keysText);
   f("timerText", timerText);
   f("textScoreAll", textScoreAll);
   f("textScoreBest", textScoreBest);
@@ -119,7 +112,7 @@ void LevelInterface::describe(Fields& f) {
   f("scoreAll", scoreAll);
   f("keys", keys);
   f.priv("_getKeys", _getKeys);
-  f.priv("_timer", _timer);
+  f.priv("_timer", hud._timer);
   f("_timerDeath", _timerDeath);  // public: the scene gives the starting countdown
   f("speedMoveAll", speedMoveAll);
   f.priv("_timeLostWin", _timeLostWin);
@@ -183,13 +176,8 @@ void LevelInterface::onFrame() {
 
   timerTime();
 
-  // Score clock: one point a second.
-  _timer -= dt;
-  if (_timer <= 0) {
-    ++score;
-    setText(scoreText, score);
-    _timer = 1;
-  }
+  // Score clock.
+  hud.tickScore(dt, score);
 
   // Restart (not while paused).
   const bool restart = input.pressedThisFrame(Key::R) && pause;
@@ -204,18 +192,7 @@ void LevelInterface::onFrame() {
   // Pause and resume (not once the death sequence has begun). A pause in the frame of a
   // restart would carry the stopped clock into the reloaded level.
   if (input.pressedThisFrame(Key::Escape) && !_timeLostWinOn && !restart) {
-    game().log().write(pause ? "true" : "false");
-    if (pause) {
-      game().setTimeScale(0);
-      pause = false;
-      setActive(textPause, true);
-      dim(kPauseDim);
-    } else {
-      game().setTimeScale(1);
-      pause = true;
-      setActive(textPause, false);
-      if (bgBlack) bgBlack->setLocalPosition(kDimmerAway);
-    }
+    togglePause(game(), hud, pause, /*flagWhileRunning=*/true);
   }
 
   // A complete element set: 30 more seconds and 100 points.
@@ -238,8 +215,7 @@ void LevelInterface::onFrame() {
 }
 
 void LevelInterface::uiUpdate() {
-  setText(keysText, keys);
-  setText(scoreText, score);
+  hud.show(keys, score);
 }
 
 void LevelInterface::elementsUI() {
@@ -336,7 +312,7 @@ void LevelInterface::splashText() {
 void LevelInterface::showDefeatScreen() {
   setActive(uICanvas, false);
   setActive(defeatCanvas, true);
-  dim(kDefeatDim);
+  hud.dim(kDefeatDim);
 
   scoreAll += score;
   setText(textScoreAll, scoreAll);
@@ -346,10 +322,6 @@ void LevelInterface::showDefeatScreen() {
   setText(textScore, score);
   _death = true;
   saveDatas();
-}
-
-void LevelInterface::dim(float alpha) {
-  dimOver(bgBlack.get(), camera.get(), alpha);
 }
 
 void LevelInterface::playDefeatSound() {

@@ -4,6 +4,7 @@
 // "LevelInterface" of every level; runners report pickups and deadly contacts to it.
 
 #include "engine/game.h"
+#include "run/run_hud.h"
 
 namespace ms {
 
@@ -28,6 +29,9 @@ class LevelInterface : public Behaviour {
   /// Shows the element-set splash and starts its fade.
   void splashText();
 
+  /// The labels, the score clock, the pause label and the dimmer (its fields are listed
+  /// below under the scene files' names).
+  RunHud hud;
   TemplateRef portalWindow;
   float randomTimeOpenPortalMin = 10;
   float randomTimeOpenPortalMax = 25;
@@ -39,12 +43,9 @@ class LevelInterface : public Behaviour {
   float _timenY = 0;
   TemplateRef soundManager;
   ClipName audioOver;
-  ObjectRef textPause;
-  ObjectRef bgBlack;
   TemplateRef deathParticle;
   ObjectRef textTimeSplash;
   ObjectRef _deathP;
-  ObjectRef camera;
   bool elem1 = false;
   bool elem2 = false;
   bool elem3 = false;
@@ -61,8 +62,6 @@ class LevelInterface : public Behaviour {
       blockA_17, blockA_18;
   TemplateRef blockB_1, blockB_2, blockB_3, blockB_4, blockB_5, blockB_6, blockB_7, blockB_8,
       blockB_9;
-  Ref<TextLabel> scoreText;
-  Ref<TextLabel> keysText;
   Ref<TextLabel> timerText;
   Ref<TextLabel> textScoreAll;
   Ref<TextLabel> textScoreBest;
@@ -75,7 +74,6 @@ class LevelInterface : public Behaviour {
   int scoreAll = 0;
   int keys = 0;
   int _getKeys = 0;
-  float _timer = 1;
   float _timerDeath = 0;
   float speedMoveAll = 0;
   float _timeLostWin = 0.3f;
@@ -95,8 +93,6 @@ class LevelInterface : public Behaviour {
  private:
   /// Frame tick step: hides the head-up display, shows and fills the defeat screen.
   void showDefeatScreen();
-  /// Puts the dimmer over the camera's view at this opacity.
-  void dim(float alpha);
   /// Clones the sound player with the defeat clip; the clone goes 0.5 s later.
   void playDefeatSound();
   /// The splash's text label (child "Canvas", then "Text"), or null.

@@ -51,7 +51,7 @@ void FlyingRunner::onTriggerEnter(Collider2D& other) {
   // A pickup already taken in this frame stays in the scene until the frame ends.
   const bool fresh = !touched.removalPending();
   if (fresh) collectKey(*level, touched, FlightRules::kKeyTag, FlightRules::kKeyPoints);
-  if (touched.tag() == "DeathCol") reportDeadlyContact(*level);
+  if (touched.tag() == names::DeathColTag) reportDeadlyContact(*level);
   if (fresh) collectElement(*level, touched);
   level->uiUpdate();
 }

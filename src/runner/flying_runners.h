@@ -11,6 +11,7 @@
 // a jet instead: bright and dense while climbing, dim and sparse otherwise.
 
 #include "engine/game.h"
+#include "run/contract_names.h"
 #include "run/level_interface.h"
 
 namespace ms {
@@ -19,7 +20,7 @@ namespace ms {
 struct FlightRules {
   static constexpr float kCeiling = 6.1f;     ///< a held climb is put back to this height
   static constexpr float kFallLimit = -5.0f;  ///< below this the run is lost
-  static constexpr const char* kKeyTag = "Key_20";
+  static constexpr std::string_view kKeyTag = names::Key20Tag;
   static constexpr int kKeyPoints = 20;
 };
 

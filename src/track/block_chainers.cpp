@@ -47,10 +47,12 @@ constexpr PoolSlot kLevel2Later[] = {&L::blockA_1, &L::blockA_2, &L::blockB_1,
 constexpr ScoreBand kLevel2Bands[] = {{1500, kLevel2Early}, {INT_MAX, kLevel2Later}};
 
 constexpr BlockDistance kLevel2Distances[] = {
-    {"StartTiles", 19.83f}, {"Tile_L2_1", 21.81f}, {"Tile_L2_2", 21.81f}, {"Tile_L2_3", 21.81f},
-    {"Tile_L2_4", 21.81f},  {"Tile_L2_5", 21.81f}, {"Tile_L2_6", 21.81f}, {"Tile_L2_7", 22.0f},
-    {"Tile_L2_8", 22.0f},   {"Tile_L2_9", 22.0f},  {"Tile_L2_10", 22.0f}, {"Tile_L2_11", 22.0f},
-    {"Tile_L2_12", 22.0f},  {"Tile_L2_13", 22.0f}, {"Tile_L2_14", 22.0f}, {"Tile_L2_15", 22.0f},
+    {names::StartTiles, 19.83f}, {"Tile_L2_1", 21.81f}, {"Tile_L2_2", 21.81f},
+    {"Tile_L2_3", 21.81f},       {"Tile_L2_4", 21.81f}, {"Tile_L2_5", 21.81f},
+    {"Tile_L2_6", 21.81f},       {"Tile_L2_7", 22.0f},  {"Tile_L2_8", 22.0f},
+    {"Tile_L2_9", 22.0f},        {"Tile_L2_10", 22.0f}, {"Tile_L2_11", 22.0f},
+    {"Tile_L2_12", 22.0f},       {"Tile_L2_13", 22.0f}, {"Tile_L2_14", 22.0f},
+    {"Tile_L2_15", 22.0f},
 };
 
 constexpr BlockChainTable kLevel2{kLevel2Bands, kLevel2Distances, -4.51f};
@@ -66,11 +68,13 @@ constexpr ScoreBand kLevel3Bands[] = {
     {500, kLevel2Early}, {1500, kLevel2Later}, {INT_MAX, kLevel3Late}};
 
 constexpr BlockDistance kLevel3Distances[] = {
-    {"StartTiles", 19.83f}, {"Tile_L3_1", 21.81f}, {"Tile_L3_2", 21.81f}, {"Tile_L3_3", 21.81f},
-    {"Tile_L3_4", 21.81f},  {"Tile_L3_5", 21.81f}, {"Tile_L3_6", 21.81f}, {"Tile_L3_7", 22.0f},
-    {"Tile_L3_8", 22.0f},   {"Tile_L3_9", 22.0f},  {"Tile_L3_10", 22.0f}, {"Tile_L3_11", 22.0f},
-    {"Tile_L3_12", 22.0f},  {"Tile_L3_13", 22.0f}, {"Tile_L3_14", 22.0f}, {"Tile_L3_15", 22.0f},
-    {"Tile_L3_16", 22.0f},  {"Tile_L3_17", 22.0f}, {"Tile_L3_18", 22.0f},
+    {names::StartTiles, 19.83f}, {"Tile_L3_1", 21.81f}, {"Tile_L3_2", 21.81f},
+    {"Tile_L3_3", 21.81f},       {"Tile_L3_4", 21.81f}, {"Tile_L3_5", 21.81f},
+    {"Tile_L3_6", 21.81f},       {"Tile_L3_7", 22.0f},  {"Tile_L3_8", 22.0f},
+    {"Tile_L3_9", 22.0f},        {"Tile_L3_10", 22.0f}, {"Tile_L3_11", 22.0f},
+    {"Tile_L3_12", 22.0f},       {"Tile_L3_13", 22.0f}, {"Tile_L3_14", 22.0f},
+    {"Tile_L3_15", 22.0f},       {"Tile_L3_16", 22.0f}, {"Tile_L3_17", 22.0f},
+    {"Tile_L3_18", 22.0f},
 };
 
 constexpr BlockChainTable kLevel3{kLevel3Bands, kLevel3Distances, -4.51f};
@@ -87,12 +91,12 @@ constexpr ScoreBand kLevel4Bands[] = {{INT_MAX, kLevel4Pool}};
 
 // The second nine repeat the distances of the first nine.
 constexpr BlockDistance kLevel4Distances[] = {
-    {"StartTiles", 21.0f},   {"Tile_L4_1", 22.8f},    {"Tile_L4_2", 22.82f},
-    {"Tile_L4_3", 30.72f},   {"Tile_L4_4", 30.72f},   {"Tile_L4_5", 30.72f},
-    {"Tile_L4_6", 26.745f},  {"Tile_L4_7", 34.665f},  {"Tile_L4_8", 34.665f},
-    {"Tile_L4_9", 34.665f},  {"Tile_L4_10", 22.8f},   {"Tile_L4_11", 22.82f},
-    {"Tile_L4_12", 30.72f},  {"Tile_L4_13", 30.72f},  {"Tile_L4_14", 30.72f},
-    {"Tile_L4_15", 26.745f}, {"Tile_L4_16", 34.665f}, {"Tile_L4_17", 34.665f},
+    {names::StartTiles, 21.0f}, {"Tile_L4_1", 22.8f},    {"Tile_L4_2", 22.82f},
+    {"Tile_L4_3", 30.72f},      {"Tile_L4_4", 30.72f},   {"Tile_L4_5", 30.72f},
+    {"Tile_L4_6", 26.745f},     {"Tile_L4_7", 34.665f},  {"Tile_L4_8", 34.665f},
+    {"Tile_L4_9", 34.665f},     {"Tile_L4_10", 22.8f},   {"Tile_L4_11", 22.82f},
+    {"Tile_L4_12", 30.72f},     {"Tile_L4_13", 30.72f},  {"Tile_L4_14", 30.72f},
+    {"Tile_L4_15", 26.745f},    {"Tile_L4_16", 34.665f}, {"Tile_L4_17", 34.665f},
     {"Tile_L4_18", 34.665f},
 };
 

@@ -116,9 +116,9 @@ class LevelFixture : public ::testing::Test {
     li.soundManager = TemplateRef(soundTemplate_.get());
     li.audioOver = ClipName{"over"};
     li.deathParticle = TemplateRef(deathTemplate_.get());
-    li.textPause = pauseLabel;
-    li.bgBlack = dimmer;
-    li.camera = camera;
+    li.hud.textPause = pauseLabel;
+    li.hud.bgBlack = dimmer;
+    li.hud.camera = camera;
     li.defeatCanvas = defeat;
     li.uICanvas = hud;
     li.splashTimeUp = splash;
@@ -127,8 +127,8 @@ class LevelFixture : public ::testing::Test {
     li.element3UI = &objectWith<Image>("E3", hud);
     li.element4UI = &objectWith<Image>("E4", hud);
     li.element5UI = &objectWith<Image>("E5", hud);
-    li.scoreText = &objectWith<TextLabel>("Score", hud);
-    li.keysText = &objectWith<TextLabel>("Keys", hud);
+    li.hud.scoreText = &objectWith<TextLabel>("Score", hud);
+    li.hud.keysText = &objectWith<TextLabel>("Keys", hud);
     li.timerText = &objectWith<TextLabel>("Timer", hud);
     li.textScoreAll = &objectWith<TextLabel>("ScoreAll", defeat);
     li.textScoreBest = &objectWith<TextLabel>("ScoreBest", defeat);

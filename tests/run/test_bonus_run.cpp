@@ -10,8 +10,6 @@ namespace {
 
 class BonusRunTest : public BonusFixture {
  protected:
-  static constexpr Vec3 kLabelAway{0, 5000, 0};
-
   /// The bonus scene's controller with its labels, dimmer, camera, templates and two runner
   /// objects; nothing has started yet.
   LevelBonusInterface& buildBonus() {
@@ -25,17 +23,17 @@ class BonusRunTest : public BonusFixture {
     dimmer->setLocalPosition({0, 2000, 0});
     dimmerImage_ = &objectWith<Image>("Image", dimmer);
     GameObject* pauseLabel = g.createObject("TextPause");
-    pauseLabel->setPosition(kLabelAway);
+    pauseLabel->setActive(false);
 
     LevelBonusInterface& b = objectWith<LevelBonusInterface>("LevelInterface");
     b.soundManager = TemplateRef(soundTemplate_.get());
     b.audioOver = ClipName{"over"};
     b.deathParticle = TemplateRef(deathTemplate_.get());
-    b.textPause = pauseLabel;
-    b.bgBlack = dimmer;
-    b.camera = camera;
-    b.scoreText = &objectWith<TextLabel>("Score", hud);
-    b.keysText = &objectWith<TextLabel>("Keys", hud);
+    b.hud.textPause = pauseLabel;
+    b.hud.bgBlack = dimmer;
+    b.hud.camera = camera;
+    b.hud.scoreText = &objectWith<TextLabel>("Score", hud);
+    b.hud.keysText = &objectWith<TextLabel>("Keys", hud);
     return b;
   }
 
@@ -68,13 +66,13 @@ TEST_P(CarriedInTest, StartsFromTheStoredScoreAndKeysAsStored) {
   game().runPendingStarts();
   EXPECT_EQ(b.score, c.score);
   EXPECT_EQ(b.keys, c.keys);
-  EXPECT_EQ(b.scoreText->text, std::to_string(c.score)) << "shown at once";
-  EXPECT_EQ(b.keysText->text, std::to_string(c.keys));
+  EXPECT_EQ(b.hud.scoreText->text, std::to_string(c.score)) << "shown at once";
+  EXPECT_EQ(b.hud.keysText->text, std::to_string(c.keys));
   frames(59);
   EXPECT_EQ(b.score, c.score);
   frames(2);
   EXPECT_EQ(b.score, c.score + 1);
-  EXPECT_EQ(b.scoreText->text, std::to_string(c.score + 1)) << "one second later";
+  EXPECT_EQ(b.hud.scoreText->text, std::to_string(c.score + 1)) << "one second later";
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CarriedInTest,
@@ -146,8 +144,8 @@ TEST_F(BonusRunTest, EscapePausesAndResumes) {
   frame(Key::Escape);
   EXPECT_EQ(game().time().scale(), 0);
   EXPECT_TRUE(b.pause) << "true while paused";
-  EXPECT_EQ(b.textPause->position(), (Vec3{0, 0, 0}));
-  EXPECT_EQ(b.bgBlack->position(), (Vec3{kCameraAt.x, kCameraAt.y, 0}));
+  EXPECT_TRUE(b.hud.textPause->activeSelf()) << "the pause label shows, as in the levels";
+  EXPECT_EQ(b.hud.bgBlack->position(), (Vec3{kCameraAt.x, kCameraAt.y, 0}));
   EXPECT_EQ(dimmerImage_->color, (Color{1, 1, 1, 0.2f}));
   EXPECT_EQ(game().log().lines().back(), "false");
 
@@ -158,8 +156,8 @@ TEST_F(BonusRunTest, EscapePausesAndResumes) {
   frame(Key::Escape);
   EXPECT_EQ(game().time().scale(), 1);
   EXPECT_FALSE(b.pause);
-  EXPECT_EQ(b.textPause->position(), kLabelAway);
-  EXPECT_EQ(b.bgBlack->localPosition(), (Vec3{0, 2000, 0}));
+  EXPECT_FALSE(b.hud.textPause->activeSelf());
+  EXPECT_EQ(b.hud.bgBlack->localPosition(), (Vec3{0, 2000, 0}));
   EXPECT_EQ(game().log().lines().back(), "true");
 }
 

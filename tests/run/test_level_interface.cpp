@@ -40,8 +40,8 @@ TEST_F(LevelInterfaceTest, StartLoadsTheCountersAndPreparesTheRun) {
   EXPECT_GE(li.randomTimeOpenPortalNewTime, 10);
   EXPECT_LE(li.randomTimeOpenPortalNewTime, 25);
   EXPECT_FALSE(li.defeatCanvas->activeSelf());
-  EXPECT_EQ(li.keysText->text, "45");
-  EXPECT_EQ(li.scoreText->text, "0");
+  EXPECT_EQ(li.hud.keysText->text, "45");
+  EXPECT_EQ(li.hud.scoreText->text, "0");
   ASSERT_NE(game().find("musicMenu"), nullptr) << "removed at the end of the frame";
   frame();
   EXPECT_EQ(game().findAny("musicMenu"), nullptr);
@@ -65,7 +65,7 @@ TEST_P(StoredProgressTest, KeysBestAndTotalBelowOneReadAsZero) {
   EXPECT_EQ(li.keys, c.expected);
   EXPECT_EQ(li.scoreBest, c.expected);
   EXPECT_EQ(li.scoreAll, c.expected);
-  EXPECT_EQ(li.keysText->text, std::to_string(c.expected));
+  EXPECT_EQ(li.hud.keysText->text, std::to_string(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredProgressTest,
@@ -88,7 +88,7 @@ TEST_P(ResumeTest, TheScoreCarriesOverOnlyAfterTheBonusRun) {
   li.score = 35;  // the scene's value
   game().runPendingStarts();
   EXPECT_EQ(li.score, c.expectedScore);
-  EXPECT_EQ(li.scoreText->text, std::to_string(c.expectedScore));
+  EXPECT_EQ(li.hud.scoreText->text, std::to_string(c.expectedScore));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ResumeTest,
@@ -139,7 +139,7 @@ TEST_F(LevelInterfaceTest, CompletingASetWith40SecondsLeftShows70ThenCountsFrom5
   EXPECT_EQ(li.timerText->text, "0:40");
   EXPECT_NEAR(li._timerDeath, 70, 1e-3);
   EXPECT_EQ(li.score, 100);
-  EXPECT_EQ(li.scoreText->text, "0") << "the set does not refresh the labels";
+  EXPECT_EQ(li.hud.scoreText->text, "0") << "the set does not refresh the labels";
   EXPECT_FALSE(li.elem1 || li.elem2 || li.elem3 || li.elem4 || li.elem5);
   EXPECT_EQ(li._countComplekts, 1);
   EXPECT_EQ(li.element3UI->color, (Color{0.22f, 0.22f, 0.22f, 1}));
@@ -183,8 +183,8 @@ TEST_F(LevelInterfaceTest, TheScoreClockAddsAPointEverySecond) {
   EXPECT_EQ(li.score, 0);
   for (int i = 0; i < 2 && li.score == 0; ++i) frame();
   EXPECT_EQ(li.score, 1);
-  EXPECT_EQ(li.scoreText->text, "1");
-  EXPECT_EQ(li._timer, 1) << "set back to exactly 1, not increased by it";
+  EXPECT_EQ(li.hud.scoreText->text, "1");
+  EXPECT_EQ(li.hud._timer, 1) << "set back to exactly 1, not increased by it";
 }
 
 // ---- portal delay ----
@@ -228,8 +228,8 @@ TEST_F(LevelInterfaceTest, RWhilePausedDoesNothingEscapeThenRResumesThenRestarts
   frame(Key::Escape);
   EXPECT_EQ(game().time().scale(), 0);
   EXPECT_FALSE(li.pause);
-  EXPECT_TRUE(li.textPause->activeSelf());
-  EXPECT_EQ(li.bgBlack->position(), (Vec3{kCameraAt.x, kCameraAt.y, 0}));
+  EXPECT_TRUE(li.hud.textPause->activeSelf());
+  EXPECT_EQ(li.hud.bgBlack->position(), (Vec3{kCameraAt.x, kCameraAt.y, 0}));
   EXPECT_EQ(dimmerImage_->color, (Color{1, 1, 1, 0.2f}));
   EXPECT_EQ(game().log().lines().back(), "true");
 
@@ -247,8 +247,8 @@ TEST_F(LevelInterfaceTest, RWhilePausedDoesNothingEscapeThenRResumesThenRestarts
   frame(Key::Escape);
   EXPECT_EQ(game().time().scale(), 1);
   EXPECT_TRUE(li.pause);
-  EXPECT_FALSE(li.textPause->activeSelf());
-  EXPECT_EQ(li.bgBlack->localPosition(), (Vec3{0, 2000, 0}));
+  EXPECT_FALSE(li.hud.textPause->activeSelf());
+  EXPECT_EQ(li.hud.bgBlack->localPosition(), (Vec3{0, 2000, 0}));
   EXPECT_EQ(game().log().lines().back(), "false");
 
   frame(Key::R);
@@ -378,7 +378,7 @@ TEST_F(LevelInterfaceTest, EscapeWhileDyingDoesNothing) {
   frame(Key::Escape);
   EXPECT_EQ(game().time().scale(), 1);
   EXPECT_TRUE(li.pause);
-  EXPECT_FALSE(li.textPause->activeSelf());
+  EXPECT_FALSE(li.hud.textPause->activeSelf());
   EXPECT_EQ(game().log().lines().size(), logged);
 }
 
@@ -408,7 +408,7 @@ TEST_P(DefeatScreenTest, ShowsTheScores03SecondsAfterDeath) {
   EXPECT_TRUE(li._death);
   EXPECT_FALSE(li.uICanvas->activeSelf());
   EXPECT_TRUE(li.defeatCanvas->activeSelf());
-  EXPECT_EQ(li.bgBlack->position(), (Vec3{kCameraAt.x, kCameraAt.y, 0}));
+  EXPECT_EQ(li.hud.bgBlack->position(), (Vec3{kCameraAt.x, kCameraAt.y, 0}));
   EXPECT_EQ(dimmerImage_->color, (Color{1, 1, 1, 0.86f}));
   EXPECT_EQ(li.scoreAll, 100 + c.score);
   EXPECT_EQ(li.textScoreAll->text, std::to_string(100 + c.score));

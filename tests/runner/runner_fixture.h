@@ -79,8 +79,8 @@ class RunnerFixture : public ::testing::Test {
     level->pause = true;
     level->_timerDeath = 59;  // no death by countdown during the tests
     GameObject* hud = game.createObject("HUD");
-    level->scoreText = &game.createObject("Score", hud)->add<TextLabel>();
-    level->keysText = &game.createObject("Keys", hud)->add<TextLabel>();
+    level->hud.scoreText = &game.createObject("Score", hud)->add<TextLabel>();
+    level->hud.keysText = &game.createObject("Keys", hud)->add<TextLabel>();
 
     runnerObject = game.createObject("timen");
     runnerObject->setTag("Player");

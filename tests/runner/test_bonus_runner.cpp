@@ -16,8 +16,8 @@ class BonusRunnerTest : public RunnerFixture {
     box("Ground", {0, -0.5f, 0}, {400, 1}, kGroundLayer);
     bonus = &game.createObject("BonusInterface")->add<LevelBonusInterface>();
     GameObject* hud = game.createObject("BonusHUD");
-    bonus->scoreText = &game.createObject("Score", hud)->add<TextLabel>();
-    bonus->keysText = &game.createObject("Keys", hud)->add<TextLabel>();
+    bonus->hud.scoreText = &game.createObject("Score", hud)->add<TextLabel>();
+    bonus->hud.keysText = &game.createObject("Keys", hud)->add<TextLabel>();
     buildLevelAndBody(at);
     setField(runnerObject->add<BoxCollider2D>(), "size", {0.8, 1.0});
     animator = &runnerObject->add<Animator>();
@@ -87,8 +87,8 @@ TEST_P(BonusTouchTest, OnlyPlainKeysCount) {
   EXPECT_EQ(bonus->score, 100 + c.score) << "no second of play has passed in 0.5 s";
   EXPECT_EQ(game.findAny(c.objectName) == nullptr, c.removed);
   if (c.keys) {
-    EXPECT_EQ(bonus->keysText->text, "5");
-    EXPECT_EQ(bonus->scoreText->text, "110");
+    EXPECT_EQ(bonus->hud.keysText->text, "5");
+    EXPECT_EQ(bonus->hud.scoreText->text, "110");
   }
   EXPECT_EQ(game.prefs().getInt(keys::KeysMoment), 0);
   EXPECT_TRUE(game.localServices()->reportedAchievements().empty());

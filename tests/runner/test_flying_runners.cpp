@@ -199,7 +199,7 @@ TEST_P(FlyerPickupTest, OnlyKey20KeysElementsAndDeadlyObjectsCount) {
   EXPECT_EQ(level->countElements, c.countElements);
   EXPECT_EQ(static_cast<bool>(pickupRef), !c.removed);
   EXPECT_EQ(level->_countDeath, c.dies ? 1 : 0);
-  EXPECT_EQ(level->keysText->text, std::to_string(3 + c.keys));
+  EXPECT_EQ(level->hud.keysText->text, std::to_string(3 + c.keys));
   if (std::string(c.tag) == "Tramplin") {
     EXPECT_EQ(body->velocity().y, kClimb) << "no launch";
   }

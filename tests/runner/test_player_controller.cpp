@@ -168,8 +168,8 @@ TEST_P(PickupTest, PickupsCreditTheRunAndGo) {
   }
   EXPECT_EQ(static_cast<bool>(pickupRef), !c.removed);
   // Every contact refreshes the labels.
-  EXPECT_EQ(level->scoreText->text, std::to_string(50 + c.score));
-  EXPECT_EQ(level->keysText->text, std::to_string(3 + c.keys));
+  EXPECT_EQ(level->hud.scoreText->text, std::to_string(50 + c.score));
+  EXPECT_EQ(level->hud.keysText->text, std::to_string(3 + c.keys));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -134,7 +134,7 @@ TEST_P(DoubleRunnerKeys, EachKeyKindAddsOneKeyAndItsPoints) {
   EXPECT_EQ(level->score, 40 + GetParam().points);
   EXPECT_EQ(level->keysMoment, 6);
   EXPECT_FALSE(ref);
-  EXPECT_EQ(level->scoreText->text, std::to_string(40 + GetParam().points));
+  EXPECT_EQ(level->hud.scoreText->text, std::to_string(40 + GetParam().points));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoubleRunnerKeys,

@@ -171,7 +171,7 @@ def bonus_screens():
         h,
         obj("PauseCanvas", layer="UI",
             comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 40}],
-            children=[label("TextPause", [0, 5000], "PAUSED", 140, IVORY,
+            children=[label("TextPause", [0, 0], "PAUSED", 140, IVORY, active=False,
                             children=[label("Hint", [0, -150], "Esc to resume", 36, GOLD,
                                             bold=False)])]),
         obj("BgBlack", [0, 2000, 0], layer="UI",
