@@ -199,10 +199,10 @@ void LevelInterface::onFrame() {
   if (elem1 && elem2 && elem3 && elem4 && elem5) {
     splashText();
     _timerDeath += kElementSetBonusSeconds;
-    score += kElementSetBonusScore;
+    score = addSaturating(score, kElementSetBonusScore);
     elem1 = elem2 = elem3 = elem4 = elem5 = false;
     elementsUI();
-    ++_countComplekts;
+    _countComplekts = addSaturating(_countComplekts, 1);
     achievements();
   }
 
@@ -314,7 +314,7 @@ void LevelInterface::showDefeatScreen() {
   setActive(defeatCanvas, true);
   hud.dim(kDefeatDim);
 
-  scoreAll += score;
+  scoreAll = addSaturating(scoreAll, score);
   setText(textScoreAll, scoreAll);
   if (score > scoreBest) scoreBest = score;
   setText(textScoreBest, scoreBest);

@@ -27,17 +27,17 @@ bool& elementFlag(LevelInterface& level, int index) {
 }
 
 void creditKey(LevelInterface& level, int points) {
-  level.keys += 1;
-  level.score += points;
-  level.keysMoment += 1;
+  level.keys = addSaturating(level.keys, 1);
+  level.score = addSaturating(level.score, points);
+  level.keysMoment = addSaturating(level.keysMoment, 1);
   level.achievements();
 }
 
 void creditElement(LevelInterface& level, int index) {
-  level.score += kElementPoints;
+  level.score = addSaturating(level.score, kElementPoints);
   elementFlag(level, index) = true;
   level.elementsUI();
-  level.countElements += 1;
+  level.countElements = addSaturating(level.countElements, 1);
   level.achievements();
 }
 
@@ -158,8 +158,8 @@ void PlayerControllerBonus::onTriggerEnter(Collider2D& other) {
   if (!bonus) return;
   // A key taken earlier in this frame (by the runner's other collider) counts once.
   if (touched.tag() == names::KeyTag && !touched.removalPending()) {
-    bonus->keys += 1;
-    bonus->score += 10;
+    bonus->keys = addSaturating(bonus->keys, 1);
+    bonus->score = addSaturating(bonus->score, 10);
     bonus->uiUpdate();
     game().destroy(&touched);
   }
