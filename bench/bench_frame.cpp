@@ -4,10 +4,10 @@
 // (the autopilot's input is fed outside the timed part). The figures are taken in turn, in
 // blocks of kBlock frames: the bodies are copied out, kBlock game frames are timed, then the copy
 // is rebuilt in a plain Box2D world and kBlock bare steps are timed. Each block gives one ratio
-// of the two medians (same bodies, same millisecond of the machine; a frame that another
-// program preempted, or that loads a scene, does not move a median); the ratio is the median of
-// the blocks and its spread the distance between their quartiles. The plain ratio of the means,
-// every frame at full weight, is reported beside it. The engine's PhysicsWorld is stepped on the
+// of the two means (same bodies, same second of the machine; not of the medians: most bare steps
+// of a fresh copy cost far less than its few expensive ones); the ratio is the
+// median of the blocks and its spread the distance between their quartiles. The plain ratio of
+// all frames over all bare steps is reported beside it. The engine's PhysicsWorld is stepped on the
 // same copies afterwards.
 //
 // Peer workload: scenes/Peer_Workload.json, 3660 frames at 60 Hz, one physics step each, frames
@@ -62,7 +62,7 @@ void levelFrame(benchmark::State& state, const char* scene, const std::string& s
     if (++k % kBlock == 0) {
       const Samples steps = timeSteps<BareWorld>({blockStart}, 1, kBlock);
       bare.add(steps);
-      if (steps.median() > 0) ratios.add(block.median() / steps.median());
+      if (steps.mean() > 0) ratios.add(block.mean() / steps.mean());
       block = Samples();
     }
   }

@@ -156,6 +156,8 @@ class Game {
   std::function<void(const std::string&)> urlOpener;
   /// Set by the window: switches between fullscreen and a window (empty headless).
   std::function<void()> fullscreenToggle;
+  /// Set by the window: whether it is fullscreen now (empty headless: never).
+  std::function<bool()> fullscreenState;
 
   /// Reads scenes/list.json (scene list and layer table), the templates and the asset names.
   /// Returns an error message naming the file and JSON path, or "" on success.

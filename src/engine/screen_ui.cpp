@@ -71,7 +71,8 @@ void ScreenUi::walkCanvas(GameObject& canvasObject,
       nested(node);
       return;
     }
-    if (const Button* b = node.get<Button>(); b && !b->enabled) dimmed = true;
+    // A disabled Button dims its subtree; an enabled one below it starts bright again.
+    if (const Button* b = node.get<Button>()) dimmed = !b->enabled;
     visit(node, dimmed);
     for (const auto& child : node.children()) walk(*child, dimmed);
   };

@@ -92,17 +92,33 @@ void SceneRenderer::drawNode(Game& game, GameObject& node, const WidgetLayout& l
       const bool multiline = label->text.find('\n') != std::string::npos;
       const float top =
           multiline ? l.center.y - h / 2 : l.center.y - t->capCenter * std::abs(l.scale.y);
-      applyTint(t->texture, dimmed(label->color, l.dimmed));
-      ++drawCount_;
-      if (std::abs(l.scale.x - 1) < 1e-4f && std::abs(l.scale.y - 1) < 1e-4f &&
-          std::abs(l.rotation) < 0.01f) {
-        const SDL_Rect dst{snap(left), snap(top), t->width, t->height};
-        SDL_RenderCopy(target_, t->texture, nullptr, &dst);
-      } else {
-        const SDL_FRect dst{left, top, w, h};
-        const SDL_FPoint pivot{l.center.x - left, l.center.y - top};
-        SDL_RenderCopyExF(target_, t->texture, nullptr, &dst, -l.rotation, &pivot, SDL_FLIP_NONE);
+      const bool plain = std::abs(l.scale.x - 1) < 1e-4f && std::abs(l.scale.y - 1) < 1e-4f &&
+                         std::abs(l.rotation) < 0.01f;
+      auto blit = [&](float dx, float dy) {
+        ++drawCount_;
+        if (plain) {
+          const SDL_Rect dst{snap(left + dx), snap(top + dy), t->width, t->height};
+          SDL_RenderCopy(target_, t->texture, nullptr, &dst);
+        } else {
+          const SDL_FRect dst{left + dx, top + dy, w, h};
+          const SDL_FPoint pivot{l.center.x - left, l.center.y - top};
+          SDL_RenderCopyExF(target_, t->texture, nullptr, &dst, -l.rotation, &pivot, SDL_FLIP_NONE);
+        }
+      };
+      // An outline: the text in the outline colour around it, fading with the text.
+      const float ring = label->outlineWidth * l.unit;
+      if (ring > 0 && label->outline.a > 0) {
+        Color ink = label->outline;
+        ink.a *= std::clamp(label->color.a, 0.0f, 1.0f);
+        applyTint(t->texture, dimmed(ink, l.dimmed));
+        constexpr float kDiagonal = 0.7071f;
+        const float d = ring * kDiagonal;
+        const float offsets[8][2] = {{ring, 0}, {-ring, 0}, {0, ring}, {0, -ring},
+                                     {d, d},    {-d, d},    {d, -d},   {-d, -d}};
+        for (const auto& o : offsets) blit(o[0], o[1]);
       }
+      applyTint(t->texture, dimmed(label->color, l.dimmed));
+      blit(0, 0);
     }
   }
 }

@@ -3,6 +3,8 @@
 // and the defeat screen, saved progress and achievement checks. It sits on the scene object
 // "LevelInterface" of every level; runners report pickups and deadly contacts to it.
 
+#include <string>
+
 #include "engine/game.h"
 #include "run/run_hud.h"
 
@@ -28,6 +30,9 @@ class LevelInterface : public Behaviour {
   void timerTime();
   /// Shows the element-set splash and starts its fade.
   void splashText();
+  /// Leaves the run for `scene` as the restart does: "levelname" 0 (the next level 1 starts
+  /// fresh), the keys owned stored and the store saved, then the scene asked for.
+  void leave(const std::string& scene);
 
   /// The labels, the score clock, the pause label and the dimmer (its fields are listed
   /// below under the scene files' names).
