@@ -108,7 +108,7 @@ class MixerAudio : public AudioBackend {
  public:
   static constexpr int kResidentMusic = 4;
 
-  /// Opens the audio device (44.1 kHz mono) and starts the sound threads on the library (which
+  /// Opens the audio device (44.1 kHz stereo) and starts the sound threads on the library (which
   /// must outlive this backend). Returns null with error set when no device opens.
   static std::unique_ptr<MixerAudio> open(const ClipLibrary& clips, std::string& error);
   /// Starts the sound threads without a device: the clips are made as open() makes them, and
@@ -167,7 +167,14 @@ class MixerAudio : public AudioBackend {
     int streamChannel = -1;          // the channel that plays the stream, fading out included
   };
   void work();
+  /// Makes the clip at the front of the queue (mutex_ held on entry and on return); false
+  /// when quitting stopped it.
+  bool makeNext(std::unique_lock<std::mutex>& lock);
   void feed();
+  /// Tops up each stream's ring.
+  void feedStreams(const std::vector<std::shared_ptr<Stream>>& streams);
+  /// Where there are no threads: the next clip (every clip when asked) and the streams.
+  void workInline(bool everything);
   /// Puts the clip at the front of the queue unless it is ready; true when ready (mutex_ held).
   bool wantLocked(int index);
   int channelOf(int voice) const;
