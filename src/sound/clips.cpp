@@ -50,6 +50,34 @@ bool parsePitch(std::string_view text, NoteDef& note) {
 
 }  // namespace
 
+Pitches& Pitches::operator=(const Pitches& other) {
+  if (this == &other) return *this;
+  clear();
+  for (float hz : other) push_back(hz);
+  return *this;
+}
+
+Pitches& Pitches::operator=(Pitches&& other) noexcept {
+  if (this == &other) return *this;
+  count_ = other.count_;
+  std::copy(other.inline_, other.inline_ + kInline, inline_);
+  heap_ = std::move(other.heap_);
+  other.count_ = 0;
+  return *this;
+}
+
+void Pitches::push_back(float hz) {
+  if (count_ < kInline) {
+    inline_[count_++] = hz;
+    return;
+  }
+  // Past the inline room every push reallocates: chords of four or more are rare and short.
+  auto grown = std::make_unique<float[]>(count_ + 1);
+  std::copy(begin(), end(), grown.get());
+  grown[count_++] = hz;
+  heap_ = std::move(grown);
+}
+
 float VoiceDef::length() const {
   float sum = 0;
   for (const NoteDef& n : notes) sum += n.length;
@@ -98,6 +126,33 @@ bool noteFrequency(std::string_view name, float& hz) {
 
 namespace {
 
+constexpr std::size_t kMaxNotes = 200000;
+
+// How many notes a note list plays, groups repeated, counting no further than `limit`; what is
+// not a note or a group counts for nothing (readVoice reports it). The note list is reserved at
+// this size, so it is allocated once and exactly.
+std::size_t countNotes(const json& list, std::size_t limit) {
+  if (!list.is_array()) return 0;
+  std::size_t count = 0;
+  for (const json& n : list) {
+    if (n.is_array()) {
+      ++count;
+    } else if (n.is_object()) {
+      const auto notes = n.find("notes");
+      const auto repeat = n.find("repeat");
+      if (notes == n.end()) continue;
+      std::size_t times = 1;
+      if (repeat != n.end() && repeat->is_number_integer() && repeat->get<int>() > 1)
+        times = static_cast<std::size_t>(std::min(repeat->get<int>(), 1000));
+      const std::size_t inner = countNotes(*notes, limit);
+      if (inner > 0 && times > (limit - count) / inner) return limit;
+      count += inner * times;
+    }
+    if (count >= limit) return limit;
+  }
+  return count;
+}
+
 bool readVoice(const json& j, const std::string& file, const std::string& path, float bpm,
                VoiceDef& v, std::string& error) {
   if (!j.is_object()) return error = fail(file, path, "expected a voice object"), false;
@@ -124,6 +179,7 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
     return true;
   };
   const float factor = std::pow(2.0f, static_cast<float>(octave));
+  if (j.contains("notes")) v.notes.reserve(countNotes(j["notes"], kMaxNotes + 1));
   // A list of notes and groups; groups repeat and transpose what they hold.
   std::function<bool(const json&, const std::string&, int)> readNotes = [&](const json& list,
                                                                             const std::string& p,
@@ -170,7 +226,7 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
       note.length = bpm > 0 ? len * 60.0f / bpm : len;
       if (n.size() == 3 && !number(n[2], np + "/2", 0, 1, note.velocity)) return false;
       v.notes.push_back(std::move(note));
-      if (v.notes.size() > 200000) return error = fail(file, p, "too many notes"), false;
+      if (v.notes.size() > kMaxNotes) return error = fail(file, p, "too many notes"), false;
     }
     return true;
   };
@@ -248,6 +304,85 @@ bool readVoice(const json& j, const std::string& file, const std::string& path, 
   return true;
 }
 
+// Reads one clip object into `clip`; returns "" or the error. A single-voice clip loses its
+// clip-level keys on the way (the object is the parser's own and dropped afterwards).
+std::string readClip(json& cj, const std::string& file, const std::string& path, ClipDef& clip) {
+  std::string error;
+  float bpm = 0;
+  if (cj.contains("bpm")) {
+    if (!cj["bpm"].is_number() || cj["bpm"].get<float>() <= 0)
+      return fail(file, path + "/bpm", "expected a number > 0");
+    bpm = cj["bpm"].get<float>();
+  }
+  if (cj.contains("volume")) {
+    if (!cj["volume"].is_number() || cj["volume"].get<float>() < 0 ||
+        cj["volume"].get<float>() > 1) {
+      return fail(file, path + "/volume", "expected a number from 0 to 1");
+    }
+    clip.volume = cj["volume"].get<float>();
+  }
+  if (cj.contains("echo")) {
+    const json& e = cj["echo"];
+    const std::string ep = path + "/echo";
+    if (!e.is_object()) return fail(file, ep, "expected {delay, feedback, mix}");
+    for (const auto& [ek, ev] : e.items()) {
+      struct Range {
+        const char* key;
+        float lo, hi;
+        float* out;
+      };
+      const Range ranges[] = {{"delay", 0.01f, 2, &clip.echoDelay},
+                              {"feedback", 0, 0.9f, &clip.echoFeedback},
+                              {"mix", 0, 1, &clip.echoMix}};
+      const Range* range = nullptr;
+      for (const Range& r : ranges) {
+        if (ek == r.key) range = &r;
+      }
+      if (!range) return fail(file, ep + "/" + ek, "unknown key");
+      if (!ev.is_number() || ev.get<float>() < range->lo || ev.get<float>() > range->hi) {
+        return fail(file, ep + "/" + ek,
+                    "expected a number from " + std::to_string(range->lo) + " to " +
+                        std::to_string(range->hi));
+      }
+      *range->out = ev.get<float>();
+    }
+    if (clip.echoDelay <= 0) return fail(file, ep + "/delay", "an echo needs a delay");
+  }
+  if (cj.contains("preload")) {
+    if (!cj["preload"].is_boolean()) return fail(file, path + "/preload", "expected true or false");
+    clip.preload = cj["preload"].get<bool>();
+  }
+  if (cj.contains("loop")) {
+    if (!cj["loop"].is_boolean()) return fail(file, path + "/loop", "expected true or false");
+    clip.loop = cj["loop"].get<bool>();
+  }
+  if (cj.contains("tracks")) {
+    const json& tracks = cj["tracks"];
+    if (!tracks.is_array() || tracks.empty())
+      return fail(file, path + "/tracks", "expected a list of voices");
+    for (const auto& [key, x] : cj.items()) {
+      if (key != "tracks" && key != "bpm" && key != "volume" && key != "loop" && key != "echo" &&
+          key != "preload" && key != "comment") {
+        return fail(file, path + "/" + key,
+                    "unknown key (a clip with tracks takes bpm, volume, loop, echo, preload)");
+      }
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      VoiceDef v;
+      if (!readVoice(tracks[i], file, path + "/tracks/" + std::to_string(i), bpm, v, error))
+        return error;
+      clip.voices.push_back(std::move(v));
+    }
+  } else {
+    for (const char* key : {"volume", "loop", "echo", "preload"}) cj.erase(key);
+    VoiceDef v;
+    if (!readVoice(cj, file, path, bpm, v, error)) return error;
+    clip.voices.push_back(std::move(v));
+  }
+  if (clip.duration() <= 0) return fail(file, path, "the clip has no length");
+  return "";
+}
+
 }  // namespace
 
 std::string ClipLibrary::loadDirectory(const std::string& dir) {
@@ -256,101 +391,50 @@ std::string ClipLibrary::loadDirectory(const std::string& dir) {
   });
 }
 
+// Each clip is turned into its note lists as soon as the parser has read it, and its part of
+// the document is dropped there and then: the whole file never sits in memory as JSON next to
+// every clip's notes (the music is hundreds of KB of text).
 std::string ClipLibrary::loadText(const std::string& text, const std::string& file) {
-  json root = json::parse(text, nullptr, false);
+  std::map<std::string, ClipDef, std::less<>> read;
+  std::string error;
+  std::string rootKey;  // the top-level key being read
+  std::string name;     // the clip being read
+  const json::parser_callback_t onEvent = [&](int depth, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::key) {
+      if (depth == 1) rootKey = parsed.get<std::string>();
+      if (depth == 2) name = parsed.get<std::string>();
+      return true;
+    }
+    if (event != json::parse_event_t::object_end || depth != 2 || rootKey != "clips") return true;
+    if (!error.empty()) return false;
+    const std::string path = "/clips/" + name;
+    if (clips_.count(name) || read.count(name)) {
+      error = fail(file, path, "clip defined twice");
+      return false;
+    }
+    ClipDef clip;
+    clip.name = name;
+    error = readClip(parsed, file, path, clip);
+    if (error.empty()) read.emplace(name, std::move(clip));
+    return false;
+  };
+  json root = json::parse(text, onEvent, false);
   if (root.is_discarded()) return file + ": not valid JSON";
   if (!root.is_object()) return file + ": expected an object";
-  std::string error;
+  // What is left: everything but the clip objects read above.
   for (const auto& [key, clips] : root.items()) {
     if (key == "comment") continue;
     if (key != "clips") return fail(file, "/" + key, "unknown key");
     if (!clips.is_object()) return fail(file, "/clips", "expected an object of clips");
-    for (const auto& [name, cj] : clips.items()) {
-      const std::string path = "/clips/" + name;
-      if (clips_.count(name)) return fail(file, path, "clip defined twice");
-      if (!cj.is_object()) return fail(file, path, "expected a clip object");
-      ClipDef clip;
-      clip.name = name;
-      float bpm = 0;
-      if (cj.contains("bpm")) {
-        if (!cj["bpm"].is_number() || cj["bpm"].get<float>() <= 0)
-          return fail(file, path + "/bpm", "expected a number > 0");
-        bpm = cj["bpm"].get<float>();
-      }
-      if (cj.contains("volume")) {
-        if (!cj["volume"].is_number() || cj["volume"].get<float>() < 0 ||
-            cj["volume"].get<float>() > 1) {
-          return fail(file, path + "/volume", "expected a number from 0 to 1");
-        }
-        clip.volume = cj["volume"].get<float>();
-      }
-      if (cj.contains("echo")) {
-        const json& e = cj["echo"];
-        const std::string ep = path + "/echo";
-        if (!e.is_object()) return fail(file, ep, "expected {delay, feedback, mix}");
-        for (const auto& [ek, ev] : e.items()) {
-          struct Range {
-            const char* key;
-            float lo, hi;
-            float* out;
-          };
-          const Range ranges[] = {{"delay", 0.01f, 2, &clip.echoDelay},
-                                  {"feedback", 0, 0.9f, &clip.echoFeedback},
-                                  {"mix", 0, 1, &clip.echoMix}};
-          const Range* range = nullptr;
-          for (const Range& r : ranges) {
-            if (ek == r.key) range = &r;
-          }
-          if (!range) return fail(file, ep + "/" + ek, "unknown key");
-          if (!ev.is_number() || ev.get<float>() < range->lo || ev.get<float>() > range->hi) {
-            return fail(file, ep + "/" + ek,
-                        "expected a number from " + std::to_string(range->lo) + " to " +
-                            std::to_string(range->hi));
-          }
-          *range->out = ev.get<float>();
-        }
-        if (clip.echoDelay <= 0) return fail(file, ep + "/delay", "an echo needs a delay");
-      }
-      if (cj.contains("preload")) {
-        if (!cj["preload"].is_boolean())
-          return fail(file, path + "/preload", "expected true or false");
-        clip.preload = cj["preload"].get<bool>();
-      }
-      if (cj.contains("loop")) {
-        if (!cj["loop"].is_boolean()) return fail(file, path + "/loop", "expected true or false");
-        clip.loop = cj["loop"].get<bool>();
-      }
-      if (cj.contains("tracks")) {
-        const json& tracks = cj["tracks"];
-        if (!tracks.is_array() || tracks.empty())
-          return fail(file, path + "/tracks", "expected a list of voices");
-        for (const auto& [key, x] : cj.items()) {
-          if (key != "tracks" && key != "bpm" && key != "volume" && key != "loop" &&
-              key != "echo" && key != "preload" && key != "comment") {
-            return fail(file, path + "/" + key,
-                        "unknown key (a clip with tracks takes bpm, volume, loop, echo, preload)");
-          }
-        }
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-          VoiceDef v;
-          if (!readVoice(tracks[i], file, path + "/tracks/" + std::to_string(i), bpm, v, error))
-            return error;
-          clip.voices.push_back(std::move(v));
-        }
-      } else {
-        json voice = cj;
-        voice.erase("volume");
-        voice.erase("loop");
-        voice.erase("echo");
-        voice.erase("preload");
-        VoiceDef v;
-        if (!readVoice(voice, file, path, bpm, v, error)) return error;
-        clip.voices.push_back(std::move(v));
-      }
-      if (clip.duration() <= 0) return fail(file, path, "the clip has no length");
-      clips_.emplace(name, std::move(clip));
+    for (const auto& [clipName, cj] : clips.items()) {
+      const std::string path = "/clips/" + clipName;
+      if (clips_.count(clipName) || read.count(clipName))
+        return fail(file, path, "clip defined twice");
+      return fail(file, path, "expected a clip object");
     }
   }
+  if (!error.empty()) return error;
+  clips_.merge(read);
   return "";
 }
 
