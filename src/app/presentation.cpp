@@ -145,6 +145,7 @@ bool Presentation::screenshot(Game& game, const std::string& path, std::string& 
     const SDL_Point size = renderer_->targetSize();
     SoftwareFrame frame(size.x, size.y);
     SceneRenderer once(frame.renderer(), sprites_);
+    once.fades = false;  // the picture the window shows, without a fade of its own
     if (!frame.ok() || !once.openFonts().empty() ||
         (once.render(game), !frame.saveScreenshot(path))) {
       error =

@@ -78,8 +78,6 @@ class Game {
   /// Asks the host to end the program after this frame.
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
-  /// True from a scene load request until the end of the frame, where the load takes effect.
-  bool sceneLoadRequested() const { return sceneRequested_; }
   /// Opens an http(s) address in the browser (logged headless); any other address is refused
   /// and logged.
   void openUrl(const std::string& url);
@@ -105,6 +103,8 @@ class Game {
   const std::string& sceneName() const { return sceneName_; }
   /// Every scene loaded so far, in order.
   const std::vector<std::string>& scenesLoaded() const { return scenesLoaded_; }
+  /// Whether a scene load waits for the end of this frame.
+  bool sceneLoadRequested() const { return sceneRequested_; }
 
   // ---- objects ----
   /// A new empty object in the scene (at the root, or under parent); creation steps of
