@@ -745,7 +745,8 @@ TEST_P(ToolsSayHowToUseThem, WithHelpAndWithABadArgument) {
 INSTANTIATE_TEST_SUITE_P(Tools, ToolsSayHowToUseThem,
                          ::testing::Values(ToolHelp{"make_content.py", "make_content.py"},
                                            ToolHelp{"menu_scenes.py", "menu_scenes.py"},
-                                           ToolHelp{"music.py", "music.py"}),
+                                           ToolHelp{"music.py", "music.py"},
+                                           ToolHelp{"run_summary.py", "run_summary.py"}),
                          [](const auto& info) {
                            std::string name = info.param.tool;
                            return name.substr(0, name.find('.'));
