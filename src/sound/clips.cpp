@@ -1,4 +1,5 @@
 #include "sound/clips.h"
+#include "engine/json_reader.h"
 #include "platform/data_files.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
+#include <string_view>
 
 namespace ms {
 
@@ -98,154 +101,193 @@ bool noteFrequency(std::string_view name, float& hz) {
 
 namespace {
 
-bool readVoice(const json& j, const std::string& file, const std::string& path, float bpm,
-               VoiceDef& v, std::string& error) {
-  if (!j.is_object()) return error = fail(file, path, "expected a voice object"), false;
+// A number of a voice, or of its envelope or filter: the key, the range it must lie in and
+// the member it sets.
+struct NumberKey {
+  std::string_view key;
+  float lo;
+  float hi;
+  float VoiceDef::*member;
+};
+constexpr NumberKey kVoiceNumbers[] = {
+    {"volume", 0, 1, &VoiceDef::volume},
+    {"duty", 0.05f, 0.95f, &VoiceDef::duty},
+    {"detune", 0, 100, &VoiceDef::detuneCents},
+};
+constexpr NumberKey kEnvelopeNumbers[] = {
+    {"attack", 0, 10, &VoiceDef::attack},
+    {"decay", 0, 10, &VoiceDef::decay},
+    {"sustain", 0, 1, &VoiceDef::sustain},
+    {"release", 0, 10, &VoiceDef::release},
+};
+constexpr NumberKey kFilterNumbers[] = {
+    {"cutoff", 20, 20000, &VoiceDef::cutoff},
+    {"resonance", 0, 0.9f, &VoiceDef::resonance},
+    {"sweep", 0, 20000, &VoiceDef::sweep},
+    {"sweepTime", 0.001f, 10, &VoiceDef::sweepTime},
+};
+// The vibrato's [hz, semitones], by position.
+constexpr NumberKey kVibratoNumbers[] = {
+    {"0", 0, 50, &VoiceDef::vibratoRate},
+    {"1", 0, 12, &VoiceDef::vibratoDepth},
+};
+
+const NumberKey* findKey(std::span<const NumberKey> table, std::string_view key) {
+  for (const NumberKey& k : table) {
+    if (k.key == key) return &k;
+  }
+  return nullptr;
+}
+
+constexpr std::size_t kMaxNotes = 200000;
+
+// Reads one voice of a clip file into v through the shared strict reader.
+class VoiceReader {
+ public:
+  VoiceReader(JsonReader& reader, VoiceDef& v) : r_(reader), v_(v) {}
+
+  bool read(const json& j, const std::string& path, float bpm);
+
+ private:
+  bool failAt(const std::string& path, const std::string& message) {
+    return r_.fail(path, message);
+  }
+  // A number within [k.lo, k.hi] into its member.
+  bool number(const json& x, const std::string& p, const NumberKey& k) {
+    return r_.numberIn(x, p, k.lo, k.hi, v_.*k.member);
+  }
+  // An object whose every key is a number of the table.
+  bool numbers(const json& x, const std::string& p, std::span<const NumberKey> table,
+               const char* expected) {
+    if (!x.is_object()) return failAt(p, expected);
+    for (const auto& [key, value] : x.items()) {
+      const NumberKey* k = findKey(table, key);
+      if (!k) return failAt(p + "/" + key, "unknown key");
+      if (!number(value, p + "/" + key, *k)) return false;
+    }
+    return true;
+  }
+  bool wave(const json& x, const std::string& p);
+  // A list of notes and groups; groups repeat and transpose what they hold.
+  bool notes(const json& list, const std::string& p, int transpose);
+  bool group(const json& n, const std::string& np, int transpose);
+  bool note(const json& n, const std::string& np, int transpose);
+
+  JsonReader& r_;
+  VoiceDef& v_;
+  float bpm_ = 0;
+  float octaveFactor_ = 1;
+};
+
+bool VoiceReader::read(const json& j, const std::string& path, float bpm) {
+  if (!j.is_object()) return failAt(path, "expected a voice object");
   int octave = 0;
   if (j.contains("bpm")) {
     if (!j["bpm"].is_number() || j["bpm"].get<float>() <= 0) {
-      return error = fail(file, path + "/bpm", "expected a number > 0"), false;
+      return failAt(path + "/bpm", "expected a number > 0");
     }
     bpm = j["bpm"].get<float>();
   }
   if (j.contains("octave")) {
-    if (!j["octave"].is_number_integer()) {
-      return error = fail(file, path + "/octave", "expected an integer"), false;
-    }
+    if (!j["octave"].is_number_integer()) return failAt(path + "/octave", "expected an integer");
     octave = j["octave"].get<int>();
   }
-  auto number = [&](const json& x, const std::string& p, float lo, float hi, float& out) {
-    if (!x.is_number() || x.get<float>() < lo || x.get<float>() > hi) {
-      error = fail(file, p,
-                   "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-      return false;
-    }
-    out = x.get<float>();
-    return true;
-  };
-  const float factor = std::pow(2.0f, static_cast<float>(octave));
-  // A list of notes and groups; groups repeat and transpose what they hold.
-  std::function<bool(const json&, const std::string&, int)> readNotes = [&](const json& list,
-                                                                            const std::string& p,
-                                                                            int transpose) {
-    if (!list.is_array()) return error = fail(file, p, "expected a list of notes"), false;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const json& n = list[i];
-      const std::string np = p + "/" + std::to_string(i);
-      if (n.is_object()) {
-        int repeat = 1;
-        int shift = 0;
-        for (const auto& [gk, gv] : n.items()) {
-          if (gk == "repeat" || gk == "transpose") {
-            if (!gv.is_number_integer() || (gk == "repeat" && gv.get<int>() < 1) ||
-                std::abs(gv.get<int>()) > 1000) {
-              return error = fail(file, np + "/" + gk, "expected a whole number"), false;
-            }
-            (gk == "repeat" ? repeat : shift) = gv.get<int>();
-          } else if (gk != "notes" && gk != "comment") {
-            return error = fail(file, np + "/" + gk, "unknown key"), false;
-          }
-        }
-        if (!n.contains("notes")) return error = fail(file, np, "a group needs notes"), false;
-        for (int r = 0; r < repeat; ++r) {
-          if (!readNotes(n["notes"], np + "/notes", transpose + shift)) return false;
-        }
-        continue;
-      }
-      if (!n.is_array() || n.size() < 2 || n.size() > 3 || !n[0].is_string() || !n[1].is_number()) {
-        return error = fail(file, np, "expected [pitch, length] or [pitch, length, velocity]"),
-               false;
-      }
-      NoteDef note;
-      if (!parsePitch(n[0].get<std::string>(), note)) {
-        return error = fail(file, np + "/0",
-                            "not a pitch (\"C5\", \"F#4\", \"r\", \"C4+E4\", \"C5>G5\")"),
-               false;
-      }
-      const float shiftBy = factor * std::pow(2.0f, static_cast<float>(transpose) / 12.0f);
-      for (float& f : note.from) f *= shiftBy;
-      for (float& f : note.to) f *= shiftBy;
-      const float len = n[1].get<float>();
-      if (len < 0) return error = fail(file, np + "/1", "expected a length >= 0"), false;
-      note.length = bpm > 0 ? len * 60.0f / bpm : len;
-      if (n.size() == 3 && !number(n[2], np + "/2", 0, 1, note.velocity)) return false;
-      v.notes.push_back(std::move(note));
-      if (v.notes.size() > 200000) return error = fail(file, p, "too many notes"), false;
-    }
-    return true;
-  };
+  bpm_ = bpm;
+  octaveFactor_ = std::pow(2.0f, static_cast<float>(octave));
   for (const auto& [key, x] : j.items()) {
     const std::string p = path + "/" + key;
-    if (key == "wave") {
-      static const std::map<std::string, VoiceDef::Wave> waves{
-          {"square", VoiceDef::Wave::Square},
-          {"triangle", VoiceDef::Wave::Triangle},
-          {"sine", VoiceDef::Wave::Sine},
-          {"noise", VoiceDef::Wave::Noise},
-          {"saw", VoiceDef::Wave::Saw}};
-      auto it = x.is_string() ? waves.find(x.get<std::string>()) : waves.end();
-      if (it == waves.end())
-        return error = fail(file, p, "expected square, triangle, sine, noise or saw"), false;
-      v.wave = it->second;
+    bool ok = true;
+    if (const NumberKey* k = findKey(kVoiceNumbers, key)) {
+      ok = number(x, p, *k);
+    } else if (key == "wave") {
+      ok = wave(x, p);
     } else if (key == "notes") {
-      if (!readNotes(x, p, 0)) return false;
+      ok = notes(x, p, 0);
     } else if (key == "envelope") {
-      if (!x.is_object())
-        return error = fail(file, p, "expected {attack, decay, sustain, release}"), false;
-      for (const auto& [ek, ev] : x.items()) {
-        const std::string ep = p + "/" + ek;
-        bool ok = true;
-        if (ek == "attack") {
-          ok = number(ev, ep, 0, 10, v.attack);
-        } else if (ek == "decay") {
-          ok = number(ev, ep, 0, 10, v.decay);
-        } else if (ek == "sustain") {
-          ok = number(ev, ep, 0, 1, v.sustain);
-        } else if (ek == "release") {
-          ok = number(ev, ep, 0, 10, v.release);
-        } else {
-          return error = fail(file, ep, "unknown key"), false;
-        }
-        if (!ok) return false;
-      }
-    } else if (key == "volume") {
-      if (!number(x, p, 0, 1, v.volume)) return false;
-    } else if (key == "duty") {
-      if (!number(x, p, 0.05f, 0.95f, v.duty)) return false;
+      ok = numbers(x, p, kEnvelopeNumbers, "expected {attack, decay, sustain, release}");
     } else if (key == "vibrato") {
-      if (!x.is_array() || x.size() != 2)
-        return error = fail(file, p, "expected [hz, semitones]"), false;
-      if (!number(x[0], p + "/0", 0, 50, v.vibratoRate) ||
-          !number(x[1], p + "/1", 0, 12, v.vibratoDepth)) {
-        return false;
-      }
-    } else if (key == "detune") {
-      if (!number(x, p, 0, 100, v.detuneCents)) return false;
+      if (!x.is_array() || x.size() != 2) return failAt(p, "expected [hz, semitones]");
+      ok = number(x[0], p + "/0", kVibratoNumbers[0]) && number(x[1], p + "/1", kVibratoNumbers[1]);
     } else if (key == "filter") {
-      if (!x.is_object())
-        return error = fail(file, p, "expected {cutoff, resonance, sweep, sweepTime}"), false;
-      for (const auto& [fk, fv] : x.items()) {
-        const std::string fp = p + "/" + fk;
-        bool ok = true;
-        if (fk == "cutoff") {
-          ok = number(fv, fp, 20, 20000, v.cutoff);
-        } else if (fk == "resonance") {
-          ok = number(fv, fp, 0, 0.9f, v.resonance);
-        } else if (fk == "sweep") {
-          ok = number(fv, fp, 0, 20000, v.sweep);
-        } else if (fk == "sweepTime") {
-          ok = number(fv, fp, 0.001f, 10, v.sweepTime);
-        } else {
-          return error = fail(file, fp, "unknown key"), false;
-        }
-        if (!ok) return false;
-      }
-      if (v.cutoff <= 0) return error = fail(file, p + "/cutoff", "a filter needs a cutoff"), false;
+      ok = numbers(x, p, kFilterNumbers, "expected {cutoff, resonance, sweep, sweepTime}");
+      if (ok && v_.cutoff <= 0) return failAt(p + "/cutoff", "a filter needs a cutoff");
     } else if (key != "bpm" && key != "octave" && key != "comment") {
-      return error = fail(file, p, "unknown key"), false;
+      return failAt(p, "unknown key");
     }
+    if (!ok) return false;
   }
   return true;
+}
+
+bool VoiceReader::wave(const json& x, const std::string& p) {
+  static const std::map<std::string, VoiceDef::Wave> waves{{"square", VoiceDef::Wave::Square},
+                                                           {"triangle", VoiceDef::Wave::Triangle},
+                                                           {"sine", VoiceDef::Wave::Sine},
+                                                           {"noise", VoiceDef::Wave::Noise},
+                                                           {"saw", VoiceDef::Wave::Saw}};
+  auto it = x.is_string() ? waves.find(x.get<std::string>()) : waves.end();
+  if (it == waves.end()) return failAt(p, "expected square, triangle, sine, noise or saw");
+  v_.wave = it->second;
+  return true;
+}
+
+bool VoiceReader::notes(const json& list, const std::string& p, int transpose) {
+  if (!list.is_array()) return failAt(p, "expected a list of notes");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const json& n = list[i];
+    const std::string np = p + "/" + std::to_string(i);
+    if (!(n.is_object() ? group(n, np, transpose) : note(n, np, transpose))) return false;
+    if (v_.notes.size() > kMaxNotes) return failAt(p, "too many notes");
+  }
+  return true;
+}
+
+bool VoiceReader::group(const json& n, const std::string& np, int transpose) {
+  int repeat = 1;
+  int shift = 0;
+  for (const auto& [gk, gv] : n.items()) {
+    if (gk == "repeat" || gk == "transpose") {
+      if (!gv.is_number_integer() || (gk == "repeat" && gv.get<int>() < 1) ||
+          std::abs(gv.get<int>()) > 1000) {
+        return failAt(np + "/" + gk, "expected a whole number");
+      }
+      (gk == "repeat" ? repeat : shift) = gv.get<int>();
+    } else if (gk != "notes" && gk != "comment") {
+      return failAt(np + "/" + gk, "unknown key");
+    }
+  }
+  if (!n.contains("notes")) return failAt(np, "a group needs notes");
+  for (int r = 0; r < repeat; ++r) {
+    if (!notes(n["notes"], np + "/notes", transpose + shift)) return false;
+  }
+  return true;
+}
+
+bool VoiceReader::note(const json& n, const std::string& np, int transpose) {
+  if (!n.is_array() || n.size() < 2 || n.size() > 3 || !n[0].is_string() || !n[1].is_number()) {
+    return failAt(np, "expected [pitch, length] or [pitch, length, velocity]");
+  }
+  NoteDef note;
+  if (!parsePitch(n[0].get<std::string>(), note)) {
+    return failAt(np + "/0", "not a pitch (\"C5\", \"F#4\", \"r\", \"C4+E4\", \"C5>G5\")");
+  }
+  const float shiftBy = octaveFactor_ * std::pow(2.0f, static_cast<float>(transpose) / 12.0f);
+  for (float& f : note.from) f *= shiftBy;
+  for (float& f : note.to) f *= shiftBy;
+  const float len = n[1].get<float>();
+  if (len < 0) return failAt(np + "/1", "expected a length >= 0");
+  note.length = bpm_ > 0 ? len * 60.0f / bpm_ : len;
+  if (n.size() == 3 && !r_.numberIn(n[2], np + "/2", 0, 1, note.velocity)) return false;
+  v_.notes.push_back(std::move(note));
+  return true;
+}
+
+bool readVoice(const json& j, const std::string& file, const std::string& path, float bpm,
+               VoiceDef& v, std::string& error) {
+  JsonReader reader(file);
+  if (VoiceReader(reader, v).read(j, path, bpm)) return true;
+  error = reader.error();
+  return false;
 }
 
 }  // namespace
