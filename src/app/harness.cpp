@@ -26,6 +26,7 @@
 #include "app/recording.h"
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 
 namespace ms {
 
@@ -362,7 +363,7 @@ std::string applyStartValues(Game& game, const Options& o, const Recording* repl
       return o.replayFile + ": the recorded store cannot be read";
     }
     game.prefs().replaceAll(std::move(values));
-    game.overrides = replay->sets;
+    game.host().overrides = replay->sets;
   }
   for (const std::string& kv : o.prefs) {
     if (std::string error = applyPref(game, kv); !error.empty()) return error;
@@ -371,7 +372,7 @@ std::string applyStartValues(Game& game, const Options& o, const Recording* repl
     FieldOverride override;
     std::string error;
     if (!parseSet(s, override, error)) return error;
-    game.overrides.push_back(override);
+    game.host().overrides.push_back(override);
   }
   return {};
 }
@@ -479,7 +480,7 @@ std::string openWindowWhileLoading(const Options& o, const WindowSize& size, Dis
   std::string projectError;
   std::string mediaError;
   {
-    std::jthread project([&] { projectError = game.loadProject(); });
+    std::jthread project([&] { projectError = game.host().loadProject(); });
     std::jthread media([&] { mediaError = presentation.load(game.config().scenesDir, true); });
     if (std::string error = display.run(rendererChoice(o.renderer)); !error.empty()) {
       return error;
@@ -539,7 +540,7 @@ int run(const Options& o) {
   registerGameBehaviours(game.registry());
   const bool drawn = !o.headless || !o.screenshotFile.empty();
   if (o.headless) {
-    if (std::string error = game.loadProject(); !error.empty()) return fail(error);
+    if (std::string error = game.host().loadProject(); !error.empty()) return fail(error);
     if (std::string error = presentation.load(config.scenesDir, drawn); !error.empty()) {
       return fail(error);
     }
@@ -565,7 +566,7 @@ int run(const Options& o) {
     recorded.seed = config.seed;
     recorded.scene = first;
     recorded.prefs = game.prefs().serialize();
-    recorded.sets = game.overrides;
+    recorded.sets = game.host().overrides;
   }
   if (std::string error = game.loadSceneNow(first); !error.empty()) return fail(error);
 

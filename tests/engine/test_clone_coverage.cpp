@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/registry.h"
+#include "engine/game_host.h"
 #include "engine_fixture.h"
 
 namespace ms::test {
@@ -111,7 +112,7 @@ TEST(CloneCoverage, EveryBehaviourOfEverySceneClonesWithoutPointersIntoItsOrigin
   config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   Game game{config};
   registerGameBehaviours(game.registry());
-  ASSERT_EQ(game.loadProject(), "");
+  ASSERT_EQ(game.host().loadProject(), "");
   std::set<std::string> seen;
   std::vector<std::string> leaks;
   for (const std::string& scene : game.sceneList()) {
