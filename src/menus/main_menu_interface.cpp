@@ -44,7 +44,7 @@ void MainMenuInterface::onStart() {
   prefs.setFloat(keys::SoundVolumeDefault, kDefaultVolume);
   prefs.setFloat(keys::SoundVolume, kDefaultVolume);
   prefs.save();
-  game().log().write(std::to_string(_musEd));
+  game().log().write(std::to_string(_musEd), "first launch: audio defaults written, MusicEd was");
 }
 
 void MainMenuInterface::onFrame() {

@@ -80,6 +80,12 @@ void LevelBonusInterface::uiUpdate() {
   hud.show(keys, score);
 }
 
+void LevelBonusInterface::creditKey(int points) {
+  keys += 1;
+  score += points;
+  uiUpdate();
+}
+
 void LevelBonusInterface::lostWin() {
   // A runner already on its way out counts as gone: no second death in the same frame.
   GameObject* runner = game().find(names::Runner);
