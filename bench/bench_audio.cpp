@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 
 #include "bench_common.h"
@@ -46,6 +47,8 @@ void writeWav(const std::string& path, const std::vector<float>& mono) {
     const auto v = static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767));
     u16(static_cast<std::uint16_t>(v));
   }
+  out.close();
+  if (!out) std::fprintf(stderr, "bench_audio: %s: cannot be written\n", path.c_str());
 }
 
 /// Every shipped clip made whole once per iteration (as the sound thread makes the one-shots),
@@ -145,5 +148,9 @@ BENCHMARK(BM_OpenMixer)->Iterations(pick(5, 2))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (const char* dir = std::getenv("MS_WAV_DIR"); dir && !std::filesystem::is_directory(dir)) {
+    std::fprintf(stderr, "bench_audio: MS_WAV_DIR=%s: no such folder (make it first)\n", dir);
+    return 2;
+  }
   return ms::bench::runMain(argc, argv);
 }

@@ -28,7 +28,9 @@
 
 #include <CLI/CLI.hpp>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/autopilot.h"
@@ -66,8 +70,10 @@ struct Options {
   std::string out = "soak-out";
   std::string scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   std::size_t maxObjects = 1500;
-  bool monkey = false;  ///< start on the logo and let the menu monkey play every screen
-  int jobs = 0;         ///< 0: half the processors
+  bool monkey = false;     ///< start on the logo and let the menu monkey play every screen
+  int jobs = 0;            ///< 0: half the processors
+  double seedSeconds = 0;  ///< wall-clock limit of one seed; 0: 10 s a minute of game time
+  long maxMemoryMb = 256;  ///< peak resident memory a seed may reach
 };
 
 constexpr double kDt = 1.0 / 60.0;
@@ -335,6 +341,7 @@ struct SeedPlan {
   fs::path replay;  ///< the replay file (the start written by the child, the frames by the parent)
   fs::path stream;  ///< every frame's input, appended before the frame runs
   fs::path report;  ///< one line: what broke, or the run's summary
+  fs::path store;   ///< the seed's store file on disk (and its services file beside it)
 };
 
 void writeLine(const fs::path& path, const std::string& line) {
@@ -346,6 +353,9 @@ int runSeed(const Options& o, const SeedPlan& plan) {
   GameConfig config;
   config.scenesDir = o.scenesDir;
   config.seed = plan.seed;
+  // A real store on disk, saved at every save point as a player's would be.
+  config.prefsPath = plan.store.string();
+  config.servicesPath = plan.store.string() + ".services.json";
   Game game(config);
   registerGameBehaviours(game.registry());
   if (std::string error = game.host().loadProject(); !error.empty()) {
@@ -361,6 +371,7 @@ int runSeed(const Options& o, const SeedPlan& plan) {
   record.seed = plan.seed;
   record.scene = plan.scene;
   record.prefs = game.prefs().serialize();
+  record.content = contentFingerprint(o.scenesDir);
   if (std::string error; !record.save(plan.replay.string(), error)) {
     writeLine(plan.report, "cannot start: " + error);
     return 2;
@@ -368,6 +379,11 @@ int runSeed(const Options& o, const SeedPlan& plan) {
   if (std::string error = game.loadSceneNow(plan.scene); !error.empty()) {
     writeLine(plan.report, "cannot start: " + error);
     return 2;
+  }
+  std::string saveError;
+  game.prefs().onSaveFailed = [&](const std::string& line) { saveError = line; };
+  if (LocalServicesClient* local = game.localServices()) {
+    local->onSaveFailed = [&](const std::string& line) { saveError = line; };
   }
   FILE* stream = std::fopen(plan.stream.c_str(), "wb");
   if (!stream) {
@@ -390,7 +406,8 @@ int runSeed(const Options& o, const SeedPlan& plan) {
     std::fflush(stream);
     record.frames.clear();
     game.frame(static_cast<float>(kDt));
-    std::string broken = invariants.check(game);
+    std::string broken = std::exchange(saveError, {});
+    if (broken.empty()) broken = invariants.check(game);
     if (broken.empty()) broken = trip.check(game);
     if (broken.empty() && o.monkey) broken = menuInvariants.check(game);
     if (!broken.empty()) {
@@ -438,13 +455,25 @@ struct Outcome {
   std::string line;
 };
 
-/// Reads what a finished child left and cleans up after a good run.
-Outcome collect(const SeedPlan& plan, int status, const rusage& usage) {
+/// Reads what a finished child left and cleans up after a good run. hungAfter: the seconds
+/// after which the parent stopped a child that did not end, or 0.
+Outcome collect(const Options& o, const SeedPlan& plan, int status, const rusage& usage,
+                double hungAfter) {
   Outcome out;
-  const std::string memory = ", peak " + std::to_string(usage.ru_maxrss / 1024) + " MB";
+  const long peakMb = usage.ru_maxrss / 1024;
+  const std::string memory = ", peak " + std::to_string(peakMb) + " MB";
   const std::string who = "seed " + std::to_string(plan.seed) + " (" + plan.scene + "): ";
   const bool exited = WIFEXITED(status);
-  if (exited && WEXITSTATUS(status) == 0) {
+  if (hungAfter > 0) {
+    long frames = 0;
+    const bool saved = completeReplay(plan, frames);
+    out.line = who + "no end after " + std::to_string(std::lround(hungAfter)) +
+               " s (a hang), in frame " + std::to_string(frames) +
+               (saved ? "; replay " + plan.replay.string() : "; no replay could be written");
+  } else if (exited && WEXITSTATUS(status) == 0 && peakMb > o.maxMemoryMb) {
+    out.line = who + "memory peak " + std::to_string(peakMb) + " MB above the ceiling of " +
+               std::to_string(o.maxMemoryMb) + " MB";
+  } else if (exited && WEXITSTATUS(status) == 0) {
     out.ok = true;
     out.line = who + readLine(plan.report) + memory;
     fs::remove(plan.replay);
@@ -462,10 +491,22 @@ Outcome collect(const SeedPlan& plan, int status, const rusage& usage) {
   }
   fs::remove(plan.stream);
   fs::remove(plan.report);
+  if (out.ok) {
+    for (const std::string suffix : {"", ".services.json"}) {
+      fs::remove(plan.store.string() + suffix);
+    }
+  }
   return out;
 }
 
 int soak(const Options& o) {
+  for (const std::string& scene : o.scenes) {
+    if (!fs::is_regular_file(fs::path(o.scenesDir) / (scene + ".json"))) {
+      std::cerr << "soak: --scene " << scene << ": no scene named \"" << scene << "\" in "
+                << o.scenesDir << "\n";
+      return 2;
+    }
+  }
   std::error_code error;
   fs::create_directories(o.out, error);
   if (error) {
@@ -483,15 +524,25 @@ int soak(const Options& o) {
     p.replay = fs::path(o.out) / (base + ".replay.json");
     p.stream = fs::path(o.out) / (base + ".frames");
     p.report = fs::path(o.out) / (base + ".report");
+    p.store = fs::path(o.out) / (base + ".prefs.json");
+    for (const std::string suffix : {"", ".services.json"}) {
+      fs::remove(p.store.string() + suffix, error);  // a new run starts from a new store
+    }
     plans.push_back(p);
   }
   const long processors = sysconf(_SC_NPROCESSORS_ONLN);
   const int jobs = o.jobs > 0 ? o.jobs : std::max(1, static_cast<int>(processors / 2));
-  std::map<pid_t, std::size_t> running;
+  const double limit = o.seedSeconds > 0 ? o.seedSeconds : std::max(60.0, o.minutes * 10);
+  struct Child {
+    std::size_t plan = 0;
+    std::chrono::steady_clock::time_point started;
+    double hungAfter = 0;  ///< set when the parent stopped it
+  };
+  std::map<pid_t, Child> running;
   std::size_t next = 0;
   int broken = 0;
   std::cout << "soak: " << plans.size() << " seeds, " << o.minutes << " minutes of game time each, "
-            << jobs << " at a time\n"
+            << jobs << " at a time, at most " << limit << " s and " << o.maxMemoryMb << " MB each\n"
             << std::flush;
   while (next < plans.size() || !running.empty()) {
     while (next < plans.size() && static_cast<int>(running.size()) < jobs) {
@@ -501,15 +552,28 @@ int soak(const Options& o) {
         return 2;
       }
       if (pid == 0) _exit(runSeed(o, plans[next]));
-      running[pid] = next++;
+      running[pid] = {next++, std::chrono::steady_clock::now(), 0};
     }
     int status = 0;
     rusage usage{};
-    const pid_t done = wait4(-1, &status, 0, &usage);
+    const pid_t done = wait4(-1, &status, WNOHANG, &usage);
     if (done < 0) break;
+    if (done == 0) {
+      // A seed past its time is stopped and reported as a hang.
+      const auto now = std::chrono::steady_clock::now();
+      for (auto& [pid, child] : running) {
+        const double seconds = std::chrono::duration<double>(now - child.started).count();
+        if (child.hungAfter == 0 && seconds > limit) {
+          child.hungAfter = seconds;
+          kill(pid, SIGKILL);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
     const auto it = running.find(done);
     if (it == running.end()) continue;
-    const Outcome out = collect(plans[it->second], status, usage);
+    const Outcome out = collect(o, plans[it->second.plan], status, usage, it->second.hungAfter);
     running.erase(it);
     if (!out.ok) ++broken;
     std::cout << (out.ok ? "  " : "FAIL ") << out.line << "\n" << std::flush;
@@ -530,10 +594,16 @@ int soak(const Options& o) {
 int main(int argc, char** argv) {
   ms::soak::Options o;
   CLI::App app{"Soak runs: autopilot plus random input, invariants checked after every frame."};
-  app.add_option("--seeds", o.seeds, "number of seeds")->check(CLI::PositiveNumber);
+  app.add_option("--seeds", o.seeds, "number of seeds, 1 to 100000")->check(CLI::Range(1, 100000));
   app.add_option("--first-seed", o.firstSeed, "first seed");
-  app.add_option("--minutes", o.minutes, "minutes of game time per seed")
-      ->check(CLI::PositiveNumber);
+  app.add_option("--minutes", o.minutes, "minutes of game time per seed, up to 100000")
+      ->check(CLI::Range(1e-3, 1e5));
+  app.add_option("--seed-seconds", o.seedSeconds,
+                 "wall-clock seconds a seed may take before it counts as a hang (default: 10 "
+                 "s a minute of game time, at least 60)")
+      ->check(CLI::Range(0.0, 1e7));
+  app.add_option("--max-memory", o.maxMemoryMb, "peak memory of a seed in MB (default 256)")
+      ->check(CLI::Range(1L, 1000000L));
   app.add_option("--scene", o.scenes, "scene to play (repeat for several; seeds take turns)");
   app.add_option("--out", o.out, "folder for replay files");
   app.add_option("--scenes", o.scenesDir, "folder of the scene files");
@@ -541,7 +611,15 @@ int main(int argc, char** argv) {
   app.add_option("--jobs", o.jobs, "seeds run at once (default: half the processors)");
   app.add_flag("--monkey", o.monkey,
                "start on the logo; a monkey clicks, drags and presses keys on every screen");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "soak: " << e.what() << "\n";
+    return 2;
+  }
   if (o.scenes.empty()) o.scenes = ms::soak::kDefaultScenes;
   if (o.monkey && o.scenes == ms::soak::kDefaultScenes) o.scenes = {"Logo"};
   return ms::soak::soak(o);

@@ -9,6 +9,7 @@ Each level is a module content/levelN.py holding its blocks and its look; conten
 holds what they share. The JSON files written are the content: commit them with the script.
 """
 
+import argparse
 import importlib
 import os
 import sys
@@ -30,10 +31,18 @@ def available():
 
 
 def main(argv):
-    levels = argv or available()
+    parser = argparse.ArgumentParser(
+        prog="tools/make_content.py",
+        description="Writes the shared templates and each level's scene and templates into "
+        "scenes/.",
+        epilog="levels: " + " ".join(available()))
+    parser.add_argument("levels", nargs="*", metavar="LEVEL",
+                        help="a level number or bonusN (default: every level)")
+    levels = parser.parse_args(argv).levels or available()
     for n in levels:
         if n not in available():
-            sys.exit(f"no level module content/level{n}.py")
+            parser.error(f"no level {n!r} (no content/level{n}.py nor content/{n}.py); "
+                         "levels: " + " ".join(available()))
     # Shared templates and the worlds' sprites first: the levels use only sprites that exist.
     pieces.write_shared()
     importlib.import_module("content.art_worlds").main()
@@ -43,6 +52,9 @@ def main(argv):
         module = n if n.startswith("bonus") else f"level{n}"
         importlib.import_module(f"content.{module}").main()
     pieces.report_missing()
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    print(f"make_content: wrote {len(pieces.WRITTEN)} files for levels {', '.join(levels)}: " +
+          ", ".join(os.path.relpath(p, root) for p in pieces.WRITTEN))
 
 
 if __name__ == "__main__":

@@ -8,13 +8,13 @@ measured from the canvas anchor (x right, y up). A menu button is a canvas node 
 (its hit box), an Image, the member behaviour and a child "Text".
 """
 
+import argparse
 import json
 import os
-import sys
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "scenes")
+WRITTEN = []
 
 # Label colours of the button family (normal, the colour pointer exit restores).
 NORMAL = [0.61, 0.494, 0.117, 1]
@@ -524,15 +524,28 @@ def write(name, data):
     with open(path, "w") as f:
         json.dump(data, f, indent=1)
         f.write("\n")
+    WRITTEN.append(path)
 
 
 def main():
+    global ROOT, SCENES
+    parser = argparse.ArgumentParser(
+        prog="tools/menu_scenes.py",
+        description="Writes the menu screens (Logo, MainMenu, Levels, Options) and their "
+        "templates and sprites into ROOT/scenes/.")
+    parser.add_argument("root", nargs="?", default=ROOT,
+                        help="the repository to write into (default: the one this script is in)")
+    ROOT = parser.parse_args().root
+    SCENES = os.path.join(ROOT, "scenes")
+    if not os.path.isdir(SCENES):
+        parser.error(f"{SCENES} is not a folder")
     write("Logo.json", logo_scene())
     write("MainMenu.json", main_menu_scene())
     write("Levels.json", levels_scene())
     write("Options.json", options_scene())
     write(os.path.join("sprites", "menus.json"), menu_sprites())
     write(os.path.join("templates", "menus.json"), templates())
+    print("menu_scenes: wrote " + ", ".join(os.path.relpath(p, ROOT) for p in WRITTEN))
 
 
 if __name__ == "__main__":

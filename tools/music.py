@@ -13,6 +13,7 @@ the previous one, "." is a rest. Drum grid: one character per sixteenth note, "x
 soft hit, "." nothing.
 """
 
+import argparse
 import json
 import os
 
@@ -466,6 +467,10 @@ def dump(value, indent=0):
 
 
 def main():
+    argparse.ArgumentParser(
+        prog="tools/music.py",
+        description="Writes the songs of this script as clips into scenes/clips/music.json "
+        "(MUSIC_OUT names another file).").parse_args()
     clips = dict(SONGS)
     out = {"comment": "Written by tools/music.py from its songs; edit the script, not this file.",
            "clips": clips}
@@ -473,6 +478,7 @@ def main():
         f.write(dump(out) + "\n")
     for name, clip in SONGS:
         print(f"{name}: {clip['bpm']} bpm, {len(clip['tracks'])} voices")
+    print(f"music: wrote {len(SONGS)} songs into {OUT}")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "app/file_checks.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,42 @@ std::string folderMissing(const std::string& path) {
   return "its folder " + folder.string() + " does not exist";
 }
 
+// A file the user marked read-only is theirs to keep: the game never replaces it (a rename
+// would, whatever the file's own mode, and root may write it anyway).
+std::string readOnly(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return "is read-only; the game does not replace it (make it writable, or name another file)";
+  }
+  if (::access(path.c_str(), W_OK) != 0) {
+    return std::string("cannot be written (") + std::strerror(errno) + ")";
+  }
+  return {};
+}
+
+// The folder a written file is made in (the nearest one that exists, for a store whose folder
+// the save creates) must take new files: every write goes through a new file renamed in place.
+std::string folderUnwritable(const std::string& path, FileUse use) {
+  fs::path folder = fs::absolute(fs::path(path)).parent_path();
+  std::error_code error;
+  while (use == FileUse::Store && !folder.empty() && !fs::exists(folder, error) &&
+         folder != folder.parent_path()) {
+    folder = folder.parent_path();
+  }
+  // A new file made and removed at once says what the write will meet (permissions, a
+  // read-only mount, a system folder), for root too.
+  const fs::path probe = folder / (".mainspring-check-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+  }
+  if (errno == EEXIST) return {};
+  return "its folder " + folder.string() + " cannot be written (" + std::strerror(errno) + ")";
+}
+
 }  // namespace
 
 CheckedPath checkPath(const std::string& path, FileUse use) {
@@ -52,11 +89,14 @@ CheckedPath checkPath(const std::string& path, FileUse use) {
     if (fs::is_symlink(fs::symlink_status(path, error))) why = "is a link to nothing";
     if (why.empty() && use == FileUse::Input) why = "does not exist";
     if (why.empty() && use == FileUse::Output) why = folderMissing(path);
+    if (why.empty() && use != FileUse::Input) why = folderUnwritable(path, use);
   } else if (error) {
     why = "cannot be reached (" + error.message() + ")";
   } else {
     why = notAFile(status.type());
     if (why.empty() && use != FileUse::Output) why = unreadable(path);
+    if (why.empty() && use != FileUse::Input) why = readOnly(path);
+    if (why.empty() && use != FileUse::Input) why = folderUnwritable(path, use);
     if (why.empty() && fs::is_symlink(fs::symlink_status(path, error))) {
       out.path = fs::canonical(path, error).string();
       if (error) why = "cannot be resolved (" + error.message() + ")";
@@ -64,6 +104,15 @@ CheckedPath checkPath(const std::string& path, FileUse use) {
   }
   if (!why.empty()) out.error = path + ": " + why;
   return out;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (fs::equivalent(a, b, error) && !error) return true;  // one file, by link or by name
+  const fs::path left = fs::weakly_canonical(fs::absolute(a), error);
+  if (error) return false;
+  const fs::path right = fs::weakly_canonical(fs::absolute(b), error);
+  return !error && left == right;
 }
 
 }  // namespace ms

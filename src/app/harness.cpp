@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -34,6 +35,8 @@ namespace {
 
 // The longest run a frame count may ask for: a year of frames at 1/1000 s.
 constexpr double kMaxFrames = 3.2e10;
+// The longest frame a headless run may step: a second (a recording keeps frames under 10 s).
+constexpr double kMaxDt = 1.0;
 
 bool parseSeconds(const std::string& text, double& out) {
   // Accepts a decimal number or a fraction such as 1/120.
@@ -45,10 +48,10 @@ bool parseSeconds(const std::string& text, double& out) {
       return used == text.size() && std::isfinite(out) && out > 0;
     }
     const double a = std::stod(text.substr(0, slash), &used);
-    if (used != slash) return false;
+    if (used != slash || !(a > 0)) return false;
     const std::string rest = text.substr(slash + 1);
     const double b = std::stod(rest, &used);
-    if (used != rest.size() || b == 0) return false;
+    if (used != rest.size() || !(b > 0)) return false;
     out = a / b;
     return std::isfinite(out) && out > 0;
   } catch (const std::exception&) {
@@ -78,9 +81,13 @@ std::string defaultScenesDir() {
   return "scenes";
 }
 
-std::string userDataDir() {
+// The player's own folder (made when missing), or "" with why it cannot be had.
+std::string userDataDir(std::string& why) {
   char* path = SDL_GetPrefPath("Mainspring", "Mainspring");
-  if (!path) return {};
+  if (!path) {
+    why = SDL_GetError();
+    return {};
+  }
   std::string dir = path;
   SDL_free(path);
   return dir;
@@ -143,10 +150,12 @@ RendererChoice rendererChoice(const std::string& name) {
 
 // ---- the command line ----
 
-// A replay brings its own first scene, seed, input and frame times: these flags would be
-// silently overridden, so they are refused.
+// A replay brings its own first scene, seed, store, overrides, input and frame times, and
+// writes no store: these flags would change the run it plays or write a store, so they are
+// refused.
 constexpr const char* kReplayOverrides[] = {"--scene",  "--seed",    "--autoplay", "--input",
-                                            "--frames", "--seconds", "--dt"};
+                                            "--frames", "--seconds", "--dt",       "--prefs",
+                                            "--pref",   "--set",     "--services"};
 
 std::string refusedWithReplay(const CLI::App& app) {
   std::string given;
@@ -154,14 +163,16 @@ std::string refusedWithReplay(const CLI::App& app) {
     if (app.count(flag) > 0) given += std::string(given.empty() ? "" : ", ") + flag;
   }
   if (given.empty()) return {};
-  return "--replay plays the recorded scene, seed, input and frame times; drop " + given;
+  return "--replay plays the recorded scene, seed, store, overrides, input and frame times and "
+         "writes no store; drop " +
+         given;
 }
 
 // The number-valued flags, read from their text.
 std::string readNumbers(const std::string& dt, const std::string& seconds,
                         const std::string& frames, const std::string& seed, Options& o) {
-  if (!dt.empty() && !parseSeconds(dt, o.dt)) {
-    return "--dt " + dt + ": expected a positive number of seconds";
+  if (!dt.empty() && (!parseSeconds(dt, o.dt) || o.dt > kMaxDt)) {
+    return "--dt " + dt + ": expected a frame time above 0 and at most 1 second, e.g. 1/60";
   }
   if (!seconds.empty()) {
     double s = 0;
@@ -234,6 +245,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
     error = e.what();
     return false;
   }
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_expected_min() < 1 || option->count() == 0) continue;
+    for (const std::string& value : option->results()) {
+      if (value.empty()) error = option->get_name() + ": expected a value, not an empty one";
+    }
+    if (!error.empty()) return false;
+  }
   if (!o.replayFile.empty()) error = refusedWithReplay(app);
   if (error.empty()) error = readNumbers(dt, seconds, frames, seed, o);
   return error.empty();
@@ -249,7 +267,8 @@ struct WindowSize {
 };
 
 std::string parseWindowSize(const std::string& text, WindowSize& out) {
-  const std::string error = "--window " + text + ": expected WxH, e.g. 1280x720";
+  const std::string error =
+      "--window " + text + ": expected WxH from 160x90 to 16384x16384, e.g. 1280x720";
   const auto x = text.find('x');
   if (x == std::string::npos) return error;
   if (!parseUnsigned(text.substr(0, x), 16384, out.w) ||
@@ -259,8 +278,15 @@ std::string parseWindowSize(const std::string& text, WindowSize& out) {
   return {};
 }
 
+// --pref and --set make a run the player did not play: without --prefs it keeps its store in
+// memory, so the player's saved progress stays as it was.
+bool changesTheRun(const Options& o) {
+  return o.prefsFile.empty() && (!o.prefs.empty() || !o.sets.empty());
+}
+
 // The store paths a run reads and rewrites: the flags', else in a window the player's own.
-GameConfig configFor(const Options& o) {
+// note: a line for the player when their store is not used.
+GameConfig configFor(const Options& o, std::string& note) {
   namespace fs = std::filesystem;
   GameConfig config;
   config.scenesDir = o.scenesDir.empty() ? defaultScenesDir() : o.scenesDir;
@@ -271,9 +297,15 @@ GameConfig configFor(const Options& o) {
                                  std::chrono::steady_clock::now().time_since_epoch().count()));
   if (!o.prefsFile.empty()) {
     config.prefsPath = o.prefsFile;
+  } else if (!o.headless && o.replayFile.empty() && changesTheRun(o)) {
+    note =
+        "--pref and --set without --prefs: this run keeps its store in memory only and the "
+        "player's saved progress stays as it was";
   } else if (!o.headless && o.replayFile.empty()) {  // a replay never writes the player's store
-    const std::string dir = userDataDir();
+    std::string why;
+    const std::string dir = userDataDir(why);
     if (!dir.empty()) config.prefsPath = dir + "prefs.json";
+    if (dir.empty()) note = "progress will not be kept: no folder for the store (" + why + ")";
   }
   if (!o.servicesFile.empty()) {
     config.servicesPath = o.servicesFile;
@@ -284,7 +316,8 @@ GameConfig configFor(const Options& o) {
 }
 
 // Checks every path the run reads, writes or moves, before any of them is touched, and takes
-// the resolved paths of the stores.
+// the resolved paths of the stores. No file may serve in two roles: the later write would
+// destroy the script, recording or store the other role reads.
 std::string checkPaths(const Options& o, GameConfig& config) {
   struct Entry {
     const char* flag;
@@ -311,6 +344,13 @@ std::string checkPaths(const Options& o, GameConfig& config) {
     const CheckedPath checked = checkPath(*e.path, e.use);
     if (!checked.error.empty()) return std::string(e.flag) + " " + checked.error;
     if (e.use == FileUse::Store) *e.path = checked.path;
+  }
+  for (auto a = std::begin(entries); a != std::end(entries); ++a) {
+    for (auto b = a + 1; b != std::end(entries); ++b) {
+      if (a->path->empty() || b->path->empty() || !sameFile(*a->path, *b->path)) continue;
+      return std::string(a->flag) + " " + *a->path + " and " + b->flag + " " + *b->path +
+             " are the same file; give each its own file";
+    }
   }
   return {};
 }
@@ -377,6 +417,23 @@ std::string applyStartValues(Game& game, const Options& o, const Recording* repl
   return {};
 }
 
+// A recording plays the run it was made with only on the same scene files: with others it
+// would silently play another run, so it is refused; one made before recordings carried the
+// fingerprint is played with a warning.
+std::string checkContent(const std::string& file, const Recording& replay,
+                         const std::string& scenesDir) {
+  const std::string now = contentFingerprint(scenesDir);
+  if (replay.content.empty()) {
+    std::cerr << "mainspring: " << file
+              << ": the recording does not say which scene files it was made with; if they "
+                 "changed since, it plays another run\n";
+    return {};
+  }
+  if (replay.content == now) return {};
+  return file + ": recorded with other scene files (" + replay.content + ", now " + now +
+         "): it would play another run";
+}
+
 std::string loadScript(const std::string& file, std::vector<ScriptAction>& actions) {
   if (file.empty()) return {};
   std::string text;
@@ -409,7 +466,14 @@ class FrameLoop {
         o_(o),
         window_(window),
         replay_(replay),
-        script_(std::move(actions), o.inputFile) {}
+        script_(std::move(actions), o.inputFile) {
+    if (window_) {
+      // A script or a replay drives the pointer alone, so it gives the same events in a window
+      // as headless; a run that must end on its own is not held up by focus changes.
+      window_->playerPointer = !replay_ && o.inputFile.empty();
+      window_->suspendOnFocusLoss = !replay_ && o.inputFile.empty() && !o.seconds && !o.frames;
+    }
+  }
 
   /// Runs until the length is reached, the script or the game quits, or the window closes;
   /// returns an error of the script, or "".
@@ -441,6 +505,10 @@ class FrameLoop {
       if (window_) window_->present();
       if (game_.quitRequested()) break;
     }
+    if (!replay_) {
+      const std::string unrun = script_.neverRan(game_.time().unscaledTime());
+      if (!unrun.empty()) std::cerr << "mainspring: " << unrun << "\n";
+    }
     return {};
   }
 
@@ -461,13 +529,16 @@ std::string writeOutputs(Game& game, const Options& o, const Recording* record,
   if (!o.dumpFile.empty()) {
     std::ofstream out(o.dumpFile, std::ios::binary);
     out << dumpGame(game).dump(1) << "\n";
-    if (!out) return o.dumpFile + ": cannot be written";
+    out.close();
+    if (!out) return o.dumpFile + ": cannot be written (" + std::strerror(errno) + ")";
   }
   if (!o.screenshotFile.empty() && !presentation.screenshot(game, o.screenshotFile, error)) {
     return error;
   }
-  // The store is saved on quit.
-  if (!game.prefs().save()) return "preferences: " + game.prefs().path() + " was not saved";
+  // The store is saved on quit; a failure here is the run's error, told once.
+  game.prefs().onSaveFailed = nullptr;
+  if (!game.prefs().save()) return game.prefs().lastSaveError();
+  if (LocalServicesClient* local = game.localServices()) return local->lastSaveError();
   return {};
 }
 
@@ -518,7 +589,8 @@ int fail(const std::string& error) {
 
 int run(const Options& o) {
   tuneAllocator();
-  GameConfig config = configFor(o);
+  std::string storeNote;
+  GameConfig config = configFor(o, storeNote);
   if (std::string error = checkPaths(o, config); !error.empty()) return fail(error);
   WindowSize size;
   if (!o.window.empty()) {
@@ -527,7 +599,12 @@ int run(const Options& o) {
   Recording replayed;
   const Recording* replay = o.replayFile.empty() ? nullptr : &replayed;
   if (std::string error; replay && !replayed.load(o.replayFile, error)) return fail(error);
-  if (replay) config.seed = replay->seed;
+  if (replay) {
+    config.seed = replay->seed;
+    if (std::string error = checkContent(o.replayFile, *replay, config.scenesDir); !error.empty()) {
+      return fail(error);
+    }
+  }
   std::vector<ScriptAction> actions;
   if (std::string error = loadScript(o.inputFile, actions); !error.empty()) return fail(error);
   DisplayCheck display;
@@ -552,8 +629,14 @@ int run(const Options& o) {
              !error.empty()) {
     return fail(error);
   }
+  reportStoreNote(game, storeNote);
   reportStoreNote(game, game.prefs().load());
-  if (LocalServicesClient* local = game.localServices()) reportStoreNote(game, local->loadNote());
+  // Every failed save is told when it happens, with its cause; the next save point tries again.
+  game.prefs().onSaveFailed = [&game](const std::string& line) { reportStoreNote(game, line); };
+  if (LocalServicesClient* local = game.localServices()) {
+    reportStoreNote(game, local->loadNote());
+    local->onSaveFailed = [&game](const std::string& line) { reportStoreNote(game, line); };
+  }
   if (std::string error = applyStartValues(game, o, replay); !error.empty()) return fail(error);
 
   const std::string first = replay                     ? replay->scene
@@ -565,10 +648,15 @@ int run(const Options& o) {
   if (record) {
     recorded.seed = config.seed;
     recorded.scene = first;
+    recorded.content = contentFingerprint(config.scenesDir);
     recorded.prefs = game.prefs().serialize();
     recorded.sets = game.host().overrides;
   }
-  if (std::string error = game.loadSceneNow(first); !error.empty()) return fail(error);
+  if (std::string error = game.loadSceneNow(first); !error.empty()) {
+    // The first scene's overrides of a replay are the recording's own.
+    if (replay && error.starts_with("--set ")) error = o.replayFile + ": the recorded " + error;
+    return fail(error);
+  }
 
   FrameLoop loop(game, o, presentation.window(), replay, std::move(actions));
   if (std::string error = loop.run(runLength(o, replay), record); !error.empty()) {

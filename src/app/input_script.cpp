@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/components.h"
 #include "engine/game.h"
 
 namespace ms {
@@ -96,6 +97,7 @@ constexpr ActionSyntax kActions[] = {
        if (args.size() < 2 || !parseNumber(args.back(), value)) {
          return std::string("drag takes a slider name and a value");
        }
+       if (value < 0 || value > 1) return std::string("drag takes a value from 0 to 1");
        a.value = static_cast<float>(value);
        return objectName(Args(args.begin(), args.end() - 1), a, "drag");
      }},
@@ -114,7 +116,10 @@ constexpr ActionSyntax kActions[] = {
 
 bool parseInputScript(const std::string& text, const std::string& file,
                       std::vector<ScriptAction>& out, std::string& error) {
-  std::istringstream lines(text);
+  // A byte-order mark some editors put first is no part of the first line.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::istringstream lines(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                            : text);
   std::string line;
   int number = 0;
   double last = 0;
@@ -175,26 +180,55 @@ void release(Input& input, const ScriptAction& a) {
 }  // namespace
 
 bool ScriptPlayer::pointAt(Game& game, const ScriptAction& a) {
+  auto refuse = [&](const std::string& why) {
+    std::ostringstream line;
+    line << file_ << ":" << a.line << ": " << why << " at " << a.time << " s";
+    error_ = line.str();
+    return false;
+  };
   GameObject* o = game.find(a.name);
   if (!o) o = game.findAny(a.name);
-  if (!o) {
-    std::ostringstream why;
-    why << file_ << ":" << a.line << ": no object named \"" << a.name << "\" at " << a.time << " s";
-    error_ = why.str();
-    return false;
+  if (!o) return refuse("no object named \"" + a.name + "\"");
+  if (a.kind == ScriptAction::Kind::Drag && !o->get<Slider>()) {
+    return refuse("\"" + a.name + "\" is not a slider");
   }
   // A screen-space widget is pointed at through the screen layout; a world object at the
   // centre of its collider.
   const std::optional<float> sliderValue =
       a.kind == ScriptAction::Kind::Drag ? std::optional<float>(a.value) : std::nullopt;
   if (const std::optional<Vec2> widget = game.screenUi().widgetPoint(game, *o, sliderValue)) {
+    // Only what a player could reach: a widget parked out of view is refused rather than
+    // pressed blindly (the press would land on whatever lies at the edge). A widget under
+    // another one is pressed as a player would: the one on top takes the press.
+    if (std::string why = unreachable(game, *o, *widget); !why.empty()) return refuse(why);
     game.input().setPointer(*widget);
     return true;
   }
+  if (a.kind == ScriptAction::Kind::Drag) return refuse("\"" + a.name + "\" is not on the screen");
   const Collider2D* c = o->get<Collider2D>();
   const Vec3 p = o->position();
   game.input().setPointer(c ? c->worldCenter() : Vec2{p.x, p.y});
   return true;
+}
+
+std::string ScriptPlayer::unreachable(Game& game, GameObject& widget, Vec2 point) {
+  const ScreenUi& ui = game.screenUi();
+  const Vec2 px = ui.worldToScreen(game, point);
+  if (px.x < 0 || px.y < 0 || px.x > ui.screenSize.x || px.y > ui.screenSize.y) {
+    return "\"" + widget.name() + "\" lies outside the view";
+  }
+  return {};
+}
+
+std::string ScriptPlayer::neverRan(double endTime) const {
+  if (next_ >= actions_.size()) return {};
+  std::ostringstream line;
+  line << file_ << ": " << (actions_.size() - next_ == 1 ? "line " : "lines ");
+  for (std::size_t i = next_; i < actions_.size(); ++i) {
+    line << (i > next_ ? ", " : "") << actions_[i].line;
+  }
+  line << " never ran (the run ended at " << endTime << " s)";
+  return line.str();
 }
 
 ScriptPlayer::Step ScriptPlayer::apply(Game& game, double frameStart) {

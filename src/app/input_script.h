@@ -13,9 +13,12 @@
 //   drag NAME VALUE     pointer to the point of the named slider's track that stands for
 //                       VALUE, mouse button 0 pressed there (the slider takes the value)
 //   quit                ends the run
-// '#' starts a comment. A malformed line is an error naming the file, line and reason. The name
-// of hover, click and drag is looked up when the action happens, among every object active or not:
-// if none bears it in that frame, the run stops with an error naming the file and line.
+// '#' starts a comment; a UTF-8 byte-order mark at the start is skipped. A malformed line is an
+// error naming the file, line and reason (a drag's VALUE lies from 0 to 1). The name of hover,
+// click and drag is looked up when the action happens, among every object active or not: if
+// none bears it in that frame, if a drag's object is no slider, or if the widget lies outside
+// the view (where no player could press it), the run stops with an error naming the file and
+// line. Lines the run never reached are told at its end.
 
 #include <optional>
 #include <string>
@@ -26,6 +29,7 @@
 namespace ms {
 
 class Game;
+class GameObject;
 
 struct ScriptAction {
   enum class Kind { Press, Down, Up, Unplug, Pointer, Hover, Click, Drag, Quit };
@@ -55,9 +59,13 @@ class ScriptPlayer {
   /// asks to quit; Failed, with error() set to "FILE:LINE: reason", when an action cannot happen.
   Step apply(Game& game, double frameStart);
   const std::string& error() const { return error_; }
+  /// "FILE: lines 4, 9 never ran (the run ended at T s)" for the actions not yet due, or "".
+  std::string neverRan(double endTime) const;
 
  private:
   bool pointAt(Game& game, const ScriptAction& action);
+  /// Why a player could not reach widget at point, or "".
+  static std::string unreachable(Game& game, GameObject& widget, Vec2 point);
 
   std::vector<ScriptAction> actions_;
   std::string file_;

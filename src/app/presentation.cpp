@@ -1,9 +1,37 @@
 #include "app/presentation.h"
 #include "engine/game_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace ms {
 
 namespace {
+
+// While alive, what the process writes to stderr goes nowhere: the sound libraries under SDL
+// print many lines of their own when there is no device, where one line of ours says it.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
 
 // A window's sound: the clips are made from launch on, and the audio device opens when the game
 // first plays a sound. A screen without sound (the logo) shows without waiting for the device,
@@ -16,9 +44,13 @@ class DeviceOnFirstSound : public AudioBackend {
       : clips_(clips), log_(log), mixer_(MixerAudio::start(clips)) {}
 
   int play(const std::string& clip, float volume, bool loop) override {
-    if (!silent_ && mixer_) {
+    if (!silent_ && mixer_ && !opened_) {
       std::string error;
-      if (!mixer_->openDevice(error)) {
+      {
+        QuietStderr quiet;
+        opened_ = mixer_->openDevice(error);
+      }
+      if (!opened_) {
         log_.write("sound: no audio device (" + error + "); playing without sound");
         mixer_.reset();
         silent_ = std::make_unique<SilentAudio>(clips_);
@@ -49,6 +81,7 @@ class DeviceOnFirstSound : public AudioBackend {
   std::unique_ptr<MixerAudio> mixer_;
   std::unique_ptr<SilentAudio> silent_;
   bool suspended_ = false;
+  bool opened_ = false;
 };
 
 }  // namespace

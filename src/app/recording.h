@@ -22,7 +22,8 @@ struct Recording {
   };
   std::uint64_t seed = 1;
   std::string scene;
-  std::string prefs;  ///< the store's file format
+  std::string content;  ///< contentFingerprint() of the scene files it was made with
+  std::string prefs;    ///< the store's file format
   std::vector<FieldOverride> sets;
   std::vector<Frame> frames;
 
@@ -32,7 +33,13 @@ struct Recording {
   void replay(std::size_t i, Input& input) const;
 
   bool save(const std::string& path, std::string& error) const;
+  /// Reads a recording; on error returns false with "PATH: what is wrong" in error.
   bool load(const std::string& path, std::string& error);
 };
+
+/// A fingerprint of every file under the scenes folder (names and bytes), so a replay can tell
+/// that the content changed since it was recorded: "fnv1a64:" and 16 hex digits, or "" when the
+/// folder cannot be read.
+std::string contentFingerprint(const std::string& scenesDir);
 
 }  // namespace ms

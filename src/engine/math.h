@@ -1,6 +1,7 @@
 #pragma once
 // Small value types shared by the engine and the game: vectors, colours, rounding.
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -53,6 +54,15 @@ inline Vec2 rotate(Vec2 v, float degrees) {
 /// Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 inline int roundHalfEven(float v) {
   return static_cast<int>(std::nearbyint(v));
+}
+
+/// a + b held within the int range: a count that reaches the limit stays there instead of
+/// wrapping round to a negative number.
+inline int addSaturating(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  if (sum > INT_MAX) return INT_MAX;
+  if (sum < INT_MIN) return INT_MIN;
+  return static_cast<int>(sum);
 }
 
 }  // namespace ms

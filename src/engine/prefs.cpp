@@ -214,9 +214,13 @@ void PreferencesStore::deleteKey(std::string_view key) {
 
 bool PreferencesStore::save() {
   savedOnce_ = true;
+  lastSaveError_.clear();
   if (path_.empty()) return true;
-  if (protectDamagedFile_) return false;
-  return saveFileAtomically(path_, serialize());
+  std::string why = "the damaged file could not be moved aside and is kept as it is";
+  if (!protectDamagedFile_ && saveFileAtomically(path_, serialize(), &why)) return true;
+  lastSaveError_ = "preferences: " + path_ + " was not saved: " + why;
+  if (onSaveFailed) onSaveFailed(lastSaveError_);
+  return false;
 }
 
 bool PreferencesStore::parse(std::string_view text,

@@ -3,6 +3,7 @@
 // written to one file by save(). The write is crash-safe: a save interrupted at any point
 // leaves either the old or the new file, never a broken one.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,8 +37,14 @@ class PreferencesStore {
 
   /// Writes the file crash-safely (temporary file, fsync, rename, fsync of the folder; the
   /// folder is created when missing). Returns false when it cannot be written (the old file is
-  /// then kept); the values stay in memory either way.
+  /// then kept); the values stay in memory either way and the next save tries again. A failed
+  /// save calls onSaveFailed, when set, with one line naming the file and the cause.
   bool save();
+  /// Told of every failed save, when it happens.
+  std::function<void(const std::string& line)> onSaveFailed;
+  /// Why the last save failed ("preferences: FILE was not saved: CAUSE"), or "" after one that
+  /// succeeded.
+  const std::string& lastSaveError() const { return lastSaveError_; }
 
   /// Every value, by key (for the dump).
   const std::map<std::string, Value, std::less<>>& values() const { return values_; }
@@ -54,6 +61,7 @@ class PreferencesStore {
  private:
   std::string path_;
   std::map<std::string, Value, std::less<>> values_;
+  std::string lastSaveError_;
   bool savedOnce_ = false;
   bool protectDamagedFile_ = false;  // a damaged file could not be moved aside
 };

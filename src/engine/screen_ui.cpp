@@ -116,12 +116,16 @@ std::vector<GameObject*> ScreenUi::canvases(const Game& game) const {
 }
 
 GameObject* ScreenUi::pick(const Game& game, Vec2 pointerWorld) const {
+  // A point on the very edge of a widget (a slider's end, where its first or last value lies)
+  // comes back from world units a rounding error away: within this many pixels it still hits.
+  constexpr float kEdgePixels = 0.01f;
   const Vec2 px = worldToScreen(game, pointerWorld);
   GameObject* top = nullptr;
   for (GameObject* canvas : canvases(game)) {
     visitCanvas(*canvas, [&](GameObject& node, const WidgetLayout& l) {
       const std::optional<Vec2> half = hitHalfSize(node, l);
-      if (half && std::abs(px.x - l.center.x) <= half->x && std::abs(px.y - l.center.y) <= half->y)
+      if (half && std::abs(px.x - l.center.x) <= half->x + kEdgePixels &&
+          std::abs(px.y - l.center.y) <= half->y + kEdgePixels)
         top = &node;
     });
   }

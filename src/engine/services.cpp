@@ -91,7 +91,14 @@ void LocalServicesClient::signIn(Completion done) {
 void LocalServicesClient::reportProgress(const std::string& id, double progress, Completion done) {
   bool success = true;
   if (progress >= 100.0) {
-    achievements_.push_back(id);
+    auto known = std::find(reportedIds_.begin(), reportedIds_.end(), id);
+    if (known == reportedIds_.end() &&
+        reportedIds_.size() <= std::numeric_limits<std::uint16_t>::max()) {
+      known = reportedIds_.insert(reportedIds_.end(), id);
+    }
+    if (known != reportedIds_.end()) {
+      reportOrder_.push_back(static_cast<std::uint16_t>(known - reportedIds_.begin()));
+    }
     const auto& ids = storedAchievements_;
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
       storedAchievements_.push_back(id);
@@ -120,6 +127,13 @@ void LocalServicesClient::update() {
   due_.insert(due_.end(), std::make_move_iterator(pending_.begin()),
               std::make_move_iterator(pending_.end()));
   pending_.clear();
+}
+
+std::vector<std::string> LocalServicesClient::reportedAchievements() const {
+  std::vector<std::string> out;
+  out.reserve(reportOrder_.size());
+  for (const std::uint16_t index : reportOrder_) out.push_back(reportedIds_[index]);
+  return out;
 }
 
 std::vector<std::int64_t> LocalServicesClient::bestScores() const {
@@ -164,12 +178,19 @@ void LocalServicesClient::load() {
               " and starting empty";
 }
 
-bool LocalServicesClient::save() const {
+bool LocalServicesClient::save() {
+  lastSaveError_.clear();
   if (path_.empty()) return true;
-  if (protectDamagedFile_) return false;
+  std::string why = "the damaged file could not be moved aside and is kept as it is";
   const json document = {{"achievements", storedAchievements_}, {"scores", storedScores_}};
-  return saveFileAtomically(path_,
-                            document.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+  if (!protectDamagedFile_ &&
+      saveFileAtomically(path_, document.dump(2, ' ', false, json::error_handler_t::replace) + "\n",
+                         &why)) {
+    return true;
+  }
+  lastSaveError_ = "game services: " + path_ + " was not saved: " + why;
+  if (onSaveFailed) onSaveFailed(lastSaveError_);
+  return false;
 }
 
 void LocalServicesClient::queue(Completion done, bool success) {

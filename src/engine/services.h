@@ -45,7 +45,7 @@ class LocalServicesClient : public GameServicesClient {
 
   /// Achievement ids reported as unlocked (progress >= 100) in report order during this launch
   /// (repeats included); partial progress is not listed.
-  const std::vector<std::string>& reportedAchievements() const { return achievements_; }
+  std::vector<std::string> reportedAchievements() const;
   /// Scores in report order during this launch.
   const std::vector<std::int64_t>& reportedScores() const { return scores_; }
   bool signedIn() const { return signedIn_; }
@@ -59,22 +59,32 @@ class LocalServicesClient : public GameServicesClient {
   /// One log line when the file could not be read at construction (it is then renamed aside to
   /// path + ".damaged-N" and the client starts empty); empty otherwise.
   const std::string& loadNote() const { return loadNote_; }
+  /// Told of every failed write of the file, when it happens, with one line naming the file
+  /// and the cause; the next report writes everything again.
+  std::function<void(const std::string& line)> onSaveFailed;
+  /// Why the last write failed, or "" after one that succeeded (or when none was made).
+  const std::string& lastSaveError() const { return lastSaveError_; }
 
  private:
   void load();
   /// Writes the file crash-safely; true when written (or when there is no file).
-  bool save() const;
+  bool save();
   /// Queues done(success) for the next update().
   void queue(Completion done, bool success);
 
   std::string path_;
-  std::vector<std::string> achievements_;
+  // The game reports the same few achievements again and again (at every key once earned):
+  // each report is kept as a small index into the ids reported, so hours of play cost a few
+  // bytes a report instead of a string each.
+  std::vector<std::string> reportedIds_;
+  std::vector<std::uint16_t> reportOrder_;
   std::vector<std::int64_t> scores_;
   std::vector<std::string> storedAchievements_;
   std::vector<std::int64_t> storedScores_;
   std::vector<std::function<void()>> due_;      // to run at the next update()
   std::vector<std::function<void()>> pending_;  // queued this frame
   std::string loadNote_;
+  std::string lastSaveError_;
   bool signedIn_ = false;
   bool leaderboardShown_ = false;
   bool protectDamagedFile_ = false;  // a damaged file could not be moved aside

@@ -59,23 +59,65 @@ bool syncFolder(const std::string& folder) {
   return ::fsync(dir.get()) == 0 || errno == EINVAL;
 }
 
+class SystemFileCalls : public FileSystemCalls {
+ public:
+  int openForWriting(const std::string& path) override {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  }
+  bool write(int fd, std::string_view data) override { return writeAll(fd, data); }
+  bool sync(int fd) override { return ::fsync(fd) == 0; }
+  bool close(int fd) override { return ::close(fd) == 0; }
+  bool rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+  void remove(const std::string& path) override { ::unlink(path.c_str()); }
+  bool syncFolder(const std::string& folder) override { return ms::syncFolder(folder); }
+};
+
+// "STEP NAME (the system's reason)", kept when asked for.
+bool failed(std::string* why, const std::string& step, const std::string& name) {
+  const std::string reason = std::strerror(errno);
+  if (why) *why = step + " " + name + " (" + reason + ")";
+  return false;
+}
+
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view data) {
-  if (path.empty()) return false;
+FileSystemCalls& systemFileCalls() {
+  static SystemFileCalls calls;
+  return calls;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view data, std::string* why,
+                         FileSystemCalls& calls) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return failed(why, "cannot write", "an unnamed file");
+  }
   const std::string temporary = path + ".tmp";
-  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (file.get() < 0) return false;
-  const bool written = writeAll(file.get(), data) && ::fsync(file.get()) == 0;
-  if (!file.close() || !written) {
-    ::unlink(temporary.c_str());
+  const int fd = calls.openForWriting(temporary);
+  if (fd < 0) return failed(why, "cannot create", temporary);
+  const bool written = calls.write(fd, data);
+  const bool synced = written && calls.sync(fd);
+  const int writeError = errno;
+  const bool closed = calls.close(fd);
+  if (!written || !synced || !closed) {
+    if (!written || !synced) errno = writeError;
+    failed(why,
+           written && synced ? "cannot close"
+           : written         ? "cannot sync"
+                             : "cannot write",
+           temporary);
+    calls.remove(temporary);
     return false;
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  if (!calls.rename(temporary, path)) {
+    failed(why, "cannot rename " + temporary + " to", path);
+    calls.remove(temporary);
     return false;
   }
-  return syncFolder(folderOf(path));
+  if (!calls.syncFolder(folderOf(path))) return failed(why, "cannot sync the folder of", path);
+  return true;
 }
 
 FileRead readWholeFile(const std::string& path, std::size_t maxBytes) {
@@ -139,14 +181,17 @@ std::string keepAside(const std::string& path) {
   return {};
 }
 
-bool saveFileAtomically(const std::string& path, std::string_view data) {
+bool saveFileAtomically(const std::string& path, std::string_view data, std::string* why) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return false;
+    if (error) {
+      if (why) *why = "cannot make the folder " + folder.string() + " (" + error.message() + ")";
+      return false;
+    }
   }
-  return writeFileAtomically(path, data);
+  return writeFileAtomically(path, data, why);
 }
 
 }  // namespace ms

@@ -105,6 +105,7 @@ void Window::setFullscreen(bool on) {
 }
 
 void Window::setSuspended(bool s) {
+  if (s && !suspendOnFocusLoss) return;
   if (s == suspended_) return;
   suspended_ = s;
   if (!s) lastCounter_ = SDL_GetPerformanceCounter();
@@ -176,12 +177,15 @@ bool Window::handleEvent(Game& game, const SDL_Event& e) {
       keyEvent(game.input(), e.key);
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID)
+      if (e.motion.which != SDL_TOUCH_MOUSEID && playerPointer)
         pointerAt(game, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+          !playerPointer) {
+        break;
+      }
       pointerAt(game, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         game.input().keyDown(Key::Mouse0);
@@ -192,7 +196,7 @@ bool Window::handleEvent(Game& game, const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
-      fingerEvent(game, e.type, e.tfinger);
+      if (playerPointer) fingerEvent(game, e.type, e.tfinger);
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:

@@ -8,7 +8,8 @@
 //
 // Focus loss and going to the background suspend the game: suspended() turns true and the
 // caller stops the frame loop and the sound and saves the store until it turns false again.
-// Closing the window ends pumpEvents() with false.
+// Closing the window ends pumpEvents() with false. A run that a script, a replay or a fixed
+// length drives can switch off the player's pointer and the suspension (see below).
 
 #include <SDL2/SDL.h>
 
@@ -62,6 +63,12 @@ class Window {
   bool suspended() const { return suspended_; }
   /// Called with true when the game is suspended and false when it resumes.
   std::function<void(bool suspended)> onSuspendChanged;
+  /// False while a script or a replay drives the pointer: the player's mouse and touch then
+  /// move no pointer and press no button (the window still sets the screen size).
+  bool playerPointer = true;
+  /// False for a run that must end on its own (a length, a script, a replay): focus loss and
+  /// going to the background then do not suspend it.
+  bool suspendOnFocusLoss = true;
 
   /// Real seconds since the previous call, clamped to 1/3 s; time spent suspended does not
   /// count, so the game resumes with no jump.

@@ -81,8 +81,8 @@ void LevelBonusInterface::uiUpdate() {
 }
 
 void LevelBonusInterface::creditKey(int points) {
-  keys += 1;
-  score += points;
+  keys = addSaturating(keys, 1);
+  score = addSaturating(score, points);
   uiUpdate();
 }
 

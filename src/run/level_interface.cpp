@@ -228,10 +228,10 @@ void LevelInterface::onFrame() {
   if (std::ranges::all_of(elem, [](bool held) { return held; })) {
     splashText();
     _timerDeath += kElementSetBonusSeconds;
-    score += kElementSetBonusScore;
+    score = addSaturating(score, kElementSetBonusScore);
     elem.fill(false);
     elementsUI();
-    ++_countComplekts;
+    _countComplekts = addSaturating(_countComplekts, 1);
     achievements();
   }
 
@@ -262,17 +262,17 @@ void LevelInterface::saveDatas() {
 }
 
 void LevelInterface::creditKey(int points) {
-  keys += 1;
-  score += points;
-  keysMoment += 1;
+  keys = addSaturating(keys, 1);
+  score = addSaturating(score, points);
+  keysMoment = addSaturating(keysMoment, 1);
   achievements();
 }
 
 void LevelInterface::creditElement(int index) {
-  score += kElementPoints;
+  score = addSaturating(score, kElementPoints);
   elem[static_cast<std::size_t>(index)] = true;
   elementsUI();
-  countElements += 1;
+  countElements = addSaturating(countElements, 1);
   achievements();
 }
 
@@ -358,7 +358,7 @@ void LevelInterface::showDefeatScreen() {
   setActive(defeatCanvas, true);
   hud.dim(kDefeatDim);
 
-  scoreAll += score;
+  scoreAll = addSaturating(scoreAll, score);
   setText(textScoreAll, scoreAll);
   if (score > scoreBest) scoreBest = score;
   setText(textScoreBest, scoreBest);

@@ -23,7 +23,7 @@ void RunHud::show(int keys, int score) const {
 void RunHud::tickScore(float dt, int& score) {
   _timer -= dt;
   if (_timer > 0) return;
-  ++score;
+  score = addSaturating(score, 1);
   setText(scoreText, score);
   _timer = 1;
 }

@@ -175,6 +175,35 @@ TEST_F(WindowTest, FocusLossSuspendsUntilFocusReturns) {
   EXPECT_LT(window.frameSeconds(), 0.2f);
 }
 
+TEST_F(WindowTest, AScriptedRunIgnoresThePlayersPointerAndFocus) {
+  window.playerPointer = false;
+  window.suspendOnFocusLoss = false;
+  game.input().setPointer({1, 2});  // the script's
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.state = SDL_PRESSED;
+  down.button.x = 200;
+  down.button.y = 20;
+  SDL_PushEvent(&down);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 10;
+  motion.motion.y = 10;
+  SDL_PushEvent(&motion);
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.x = 0.9f;
+  SDL_PushEvent(&finger);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_TRUE(pump());
+  EXPECT_FALSE(game.input().held(Key::Mouse0));
+  EXPECT_FLOAT_EQ(game.input().pointer().x, 1);
+  EXPECT_FLOAT_EQ(game.input().pointer().y, 2);
+  EXPECT_FALSE(window.suspended());
+  EXPECT_FLOAT_EQ(game.screenUi().screenSize.x, 320) << "the screen size still follows";
+}
+
 TEST_F(WindowTest, F3TogglesTheOverlayAndClosingQuits) {
   key(SDLK_F3, true);
   pump();

@@ -75,9 +75,7 @@ class LevelFixture : public ::testing::Test {
 
   Game& game() { return *game_; }
   PreferencesStore& prefs() { return game_->prefs(); }
-  const std::vector<std::string>& reported() {
-    return game_->localServices()->reportedAchievements();
-  }
+  std::vector<std::string> reported() { return game_->localServices()->reportedAchievements(); }
 
   template <class T>
   T& objectWith(const std::string& name, GameObject* parent = nullptr) {

@@ -362,8 +362,9 @@ TEST_F(LevelInterfaceTest, TheCountStopsAt100AndOnlyLaterDeathsReportTheMaster) 
     game().runPendingStarts();
     li.lostWin();
     frame();
-    const long masters = std::count(reported().begin(), reported().end(),
-                                    std::string(GPGSIds::achievement_master_of_death));
+    const std::vector<std::string> ids = reported();
+    const long masters =
+        std::count(ids.begin(), ids.end(), std::string(GPGSIds::achievement_master_of_death));
     EXPECT_EQ(masters, death - 100) << "death " << death;
     EXPECT_EQ(prefs().getInt(keys::CountDeath), 100);
     ASSERT_EQ(game().loadSceneNow("Level_1"), "");

@@ -2,8 +2,9 @@
 // autopilot) and of the main menu compared with the golden images in tests/scenes/goldens, within a
 // small tolerance, and the edges of the view covered by the sky.
 //
-// After a deliberate change of the picture, write new goldens with
-//   MS_UPDATE_GOLDENS=1 build/test_scenes --gtest_filter='*Goldens*'
+// After a deliberate change of the picture (a level's blocks, sprites or look), write new
+// goldens with
+//   MS_UPDATE_GOLDENS=1 build-test/test_scenes --gtest_filter='*Goldens*'
 // and look at every image before committing it.
 
 #include <SDL2/SDL.h>
@@ -29,6 +30,11 @@ namespace ms::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a failure says to do after a deliberate change (the same line as the top of this file).
+constexpr const char* kRenew =
+    "; after a deliberate change of the picture renew the goldens with "
+    "MS_UPDATE_GOLDENS=1 build-test/test_scenes --gtest_filter='*Goldens*' and look at each image";
 
 struct Moment {
   const char* golden;  // file name in tests/scenes/goldens
@@ -134,8 +140,10 @@ TEST_P(Goldens, ScreenshotMatchesItsGolden) {
   ASSERT_EQ(got->w, want->w);
   ASSERT_EQ(got->h, want->h);
   const Difference d = compare(*got, *want);
-  EXPECT_LE(d.strayShare, kStrayShare) << m.golden << ": the screenshot is kept at " << shot;
-  EXPECT_LE(d.mean, kMeanDifference) << m.golden << ": the screenshot is kept at " << shot;
+  EXPECT_LE(d.strayShare, kStrayShare)
+      << m.golden << ": the screenshot is kept at " << shot << kRenew;
+  EXPECT_LE(d.mean, kMeanDifference)
+      << m.golden << ": the screenshot is kept at " << shot << kRenew;
   if (d.strayShare <= kStrayShare && d.mean <= kMeanDifference) fs::remove(shot);
 }
 

@@ -887,9 +887,13 @@ def dump(value, indent=0, width=100, prefix=0):
     return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
+WRITTEN = []  # the files written, for the closing line of the scripts
+
+
 def write(path, value):
     with open(path, "w") as fh:
         fh.write(dump(value) + "\n")
+    WRITTEN.append(path)
 
 
 def write_templates(name, templates):
