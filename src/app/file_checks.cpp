@@ -89,14 +89,20 @@ CheckedPath checkPath(const std::string& path, FileUse use) {
     if (fs::is_symlink(fs::symlink_status(path, error))) why = "is a link to nothing";
     if (why.empty() && use == FileUse::Input) why = "does not exist";
     if (why.empty() && use == FileUse::Output) why = folderMissing(path);
-    if (why.empty() && use != FileUse::Input) why = folderUnwritable(path, use);
+    if (why.empty() && use != FileUse::Input) {
+      why = folderUnwritable(path, use);
+      out.folderUnwritable = !why.empty();
+    }
   } else if (error) {
     why = "cannot be reached (" + error.message() + ")";
   } else {
     why = notAFile(status.type());
     if (why.empty() && use != FileUse::Output) why = unreadable(path);
     if (why.empty() && use != FileUse::Input) why = readOnly(path);
-    if (why.empty() && use != FileUse::Input) why = folderUnwritable(path, use);
+    if (why.empty() && use != FileUse::Input) {
+      why = folderUnwritable(path, use);
+      out.folderUnwritable = !why.empty();
+    }
     if (why.empty() && fs::is_symlink(fs::symlink_status(path, error))) {
       out.path = fs::canonical(path, error).string();
       if (error) why = "cannot be resolved (" + error.message() + ")";

@@ -16,8 +16,9 @@ enum class FileUse {
 };
 
 struct CheckedPath {
-  std::string path;   ///< the path to use: a symbolic link resolved to its target
-  std::string error;  ///< "PATH: why it cannot serve", empty when it can
+  std::string path;               ///< the path to use: a symbolic link resolved to its target
+  std::string error;              ///< "PATH: why it cannot serve", empty when it can
+  bool folderUnwritable = false;  ///< the error is that its folder takes no new files
 };
 
 /// Checks path for its use. A link to a file stands for that file, so a rewrite replaces the

@@ -317,8 +317,10 @@ GameConfig configFor(const Options& o, std::string& note) {
 
 // Checks every path the run reads, writes or moves, before any of them is touched, and takes
 // the resolved paths of the stores. No file may serve in two roles: the later write would
-// destroy the script, recording or store the other role reads.
-std::string checkPaths(const Options& o, GameConfig& config) {
+// destroy the script, recording or store the other role reads. The player's own store in a
+// folder that takes no new files (a read-only home) is not an error: the run plays with its
+// store in memory, and note says so.
+std::string checkPaths(const Options& o, GameConfig& config, std::string& note) {
   struct Entry {
     const char* flag;
     std::string* path;
@@ -342,6 +344,11 @@ std::string checkPaths(const Options& o, GameConfig& config) {
   for (const Entry& e : entries) {
     if (e.path->empty()) continue;
     const CheckedPath checked = checkPath(*e.path, e.use);
+    if (checked.folderUnwritable && e.use == FileUse::Store && e.flag[0] != '-') {
+      if (note.empty()) note = "progress will not be kept: " + checked.error;
+      e.path->clear();
+      continue;
+    }
     if (!checked.error.empty()) return std::string(e.flag) + " " + checked.error;
     if (e.use == FileUse::Store) *e.path = checked.path;
   }
@@ -591,7 +598,7 @@ int run(const Options& o) {
   tuneAllocator();
   std::string storeNote;
   GameConfig config = configFor(o, storeNote);
-  if (std::string error = checkPaths(o, config); !error.empty()) return fail(error);
+  if (std::string error = checkPaths(o, config, storeNote); !error.empty()) return fail(error);
   WindowSize size;
   if (!o.window.empty()) {
     if (std::string error = parseWindowSize(o.window, size); !error.empty()) return fail(error);

@@ -482,7 +482,14 @@ void Game::deliverTriggers() {
 }
 
 void Game::pointerEvents() {
+  pointerMoved_ = false;
   if (!input_.hasPointer()) return;
+  constexpr float kStillPixels = 0.5f;
+  const Vec2 pixels = screenUi_.worldToScreen(*this, input_.pointer());
+  pointerMoved_ = !lastPointerPixels_ ||
+                  std::abs(pixels.x - lastPointerPixels_->x) > kStillPixels ||
+                  std::abs(pixels.y - lastPointerPixels_->y) > kStillPixels;
+  lastPointerPixels_ = pixels;
   screenUi_.dragSliders(*this);
   GameObject* over = screenUi_.pick(*this, input_.pointer());
   if (!over) {

@@ -161,6 +161,10 @@ class Game {
   /// step asks it first, then the physics colliders.
   ScreenUi& screenUi() { return screenUi_; }
   const ScreenUi& screenUi() const { return screenUi_; }
+  /// True on a frame whose pointer step found the pointer somewhere else on the screen than
+  /// the frame before (or given for the first time). A widget sliding under a pointer that
+  /// stays put does not count: hover sounds follow the player's hand, not the layout.
+  bool pointerMoved() const { return pointerMoved_; }
   /// Makes the bodies of new objects and moves those of moved ones (done before each step).
   void syncPhysics() { bridge_.sync(); }
 
@@ -247,6 +251,8 @@ class Game {
   };
   std::vector<Delayed> delayed_;
   ObjectRef pointerOver_;
+  std::optional<Vec2> lastPointerPixels_;  // the pointer on the screen at the last pointer step
+  bool pointerMoved_ = false;
   ScreenUi screenUi_;
   std::size_t objectCount_ = 0;
   std::uint64_t lastObjectId_ = 0;

@@ -76,7 +76,7 @@ void MenuButton::describe(Fields& f) {
     f(k.panelField, panel);
     f("uiOptions", uiOptions);
   }
-  f.priv("_pointerInside", _pointerInside);
+  f.priv("_hoverSounded", _hoverSounded);
 }
 
 void MenuButton::setLabel(Color color, float scale) const {
@@ -88,12 +88,16 @@ void MenuButton::setLabel(Color color, float scale) const {
 
 void MenuButton::onPointerOver() {
   setLabel(kHover, kHoverScale);
-  if (!_pointerInside) playOneShot(game(), soundManager, audioOver);
-  _pointerInside = true;
+  // Once per stay, on a frame the pointer moved: a panel sliding in under a pointer at rest
+  // stays silent until the hand moves.
+  if (!_hoverSounded && game().pointerMoved()) {
+    playOneShot(game(), soundManager, audioOver);
+    _hoverSounded = true;
+  }
 }
 
 void MenuButton::onPointerExit() {
-  _pointerInside = false;
+  _hoverSounded = false;
   setLabel(kNormal, 1);
 }
 

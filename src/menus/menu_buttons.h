@@ -66,7 +66,7 @@ class MenuButton : public Behaviour {
 
  private:
   void setLabel(Color color, float scale) const;
-  bool _pointerInside = false;  // set on pointer over, cleared on exit
+  bool _hoverSounded = false;  // the hover sound played for this stay; cleared on exit
 };
 
 class ImageActive : public Behaviour {

@@ -614,6 +614,27 @@ TEST_F(PlayersStore, WithoutAHomeTheRunSaysOnceThatProgressIsNotKept) {
   EXPECT_EQ(r.output.find("progress will not be kept", at + 1), std::string::npos) << r.output;
 }
 
+TEST_F(PlayersStore, AHomeThatCannotBeWrittenIsToldOnceAndThePlayGoesOn) {
+  // A home where the store's folder cannot even be made (a system folder, for root too).
+  const RunResult made = runBinary("--scene Test_Physics --seconds 0.5",
+                                   "env -u XDG_DATA_HOME HOME=/proc/no-home "
+                                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(made.code, 0) << made.output;
+  EXPECT_NE(made.output.find("progress will not be kept: no folder for the store ("),
+            std::string::npos)
+      << made.output;
+  // The store's folder is there but read-only: the store is left alone, the play goes on.
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into every folder";
+  fs::permissions(storeDir(), fs::perms::owner_read | fs::perms::owner_exec);
+  const RunResult r = runInWindow("");
+  fs::permissions(storeDir(), fs::perms::owner_all);
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("progress will not be kept: " + store() + ": its folder"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(readAll(store()), kStore);
+}
+
 TEST_F(Binary, CountsAtTheIntegerLimitStayThere) {
   const RunResult r = runBinary(
       "--headless --scene Level_1 --autoplay --seconds 15 --seed 1 --pref Keys=2147483647 "

@@ -227,6 +227,31 @@ TEST(MenuButtons, TheHoverSoundPlaysOnceWhenThePointerEnters) {
   EXPECT_FALSE(gearsShown(away, "Play")) << "the gears go when the pointer leaves";
 }
 
+TEST(MenuButtons, APanelSlidingInUnderAPointerAtRestPlaysNoHoverSound) {
+  // Back on the main menu with the hand still where Play comes to rest: Exit, Options and Play
+  // slide in under it; no hover sound until the pointer moves, then one.
+  auto clones = [](const LevelRun& run) {
+    std::size_t n = 0;
+    for (const json& o : run.dump["objects"])
+      if (o["name"].get<std::string>().rfind("SoundManager", 0) == 0) ++n;
+    return n;
+  };
+  const std::string still = script("0 pointer 0 0.28\n1.6 pointer 0.1 0.3\n");
+  // Each hover sound lives half a second: dumps every 0.4 s see every one made.
+  for (const char* seconds : {"0.4", "0.8", "1.2", "1.55"}) {
+    SCOPED_TRACE(seconds);
+    const LevelRun run =
+        runHeadless({"--scene", "MainMenu", "--seconds", seconds, "--input", still});
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(clones(run), 0u);
+  }
+  const LevelRun moved = runHeadless({"--scene", "MainMenu", "--seconds", "1.8", "--input", still});
+  EXPECT_EQ(clones(moved), 1u) << "the hand moved on the button";
+  const json* text = moved.object("MenuCanvas/MenuPanel/Play/Text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_NEAR(text->at("scale")[0].get<float>(), 1.02f, 1e-5f) << "Play is the one under it";
+}
+
 }  // namespace
 }  // namespace ms::test
 

@@ -173,6 +173,22 @@ TEST_P(ChainedLevelRun, ChainsAreSpacedAsTheTableSaysAndTheSceneStaysBounded) {
   EXPECT_LT(run.dump["objects"].size(), 900u);
 }
 
+TEST_P(ChainedLevelRun, TheFloorRowLaysOnePieceAtEachPlace) {
+  // The scene's opening floor pieces lie still; only the row's last piece chains the next one
+  // on. A chaining step on every opening piece laid the row twice from the first chained place.
+  const LevelRun run = runHeadless({"--scene", sceneOf(GetParam()), "--seconds", "8"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  std::vector<float> xs;
+  for (const json& o : run.dump["objects"]) {
+    if (o["parent"].is_null() && o["tag"] == "Footer") xs.push_back(xOf(o));
+  }
+  std::sort(xs.begin(), xs.end());
+  ASSERT_GE(xs.size(), 5u);
+  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+    EXPECT_NEAR(xs[i + 1] - xs[i], 10.5f, 1e-2) << "after the piece at x " << xs[i];
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels2To4, ChainedLevelRun, ::testing::Values(2, 3, 4),
                          [](const auto& info) { return sceneOf(info.param); });
 

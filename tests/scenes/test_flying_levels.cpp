@@ -139,6 +139,26 @@ TEST_P(FlyingLevelScene, WithoutInputTheFlyerSinksBelowTheLimitAndTheRunEnds) {
   EXPECT_EQ(run.dump["prefs"]["CountDeath"], 1);
 }
 
+TEST_P(FlyingLevelScene, AFlyerHeldAtTheCeilingIsNeverPinnedWithTheWorldStandingStill) {
+  // Held at the top the whole run: the first wall hanging across the ceiling either kills the
+  // flyer at its face or lets it past; it never holds it in place while the countdown runs.
+  namespace fs = std::filesystem;
+  const fs::path script = fs::temp_directory_path() / ("ms-hold-" + std::to_string(::getpid()));
+  std::ofstream(script) << "0 down space\n";
+  for (const char* seed : {"1", "2"}) {
+    SCOPED_TRACE(seed);
+    const double seconds = 8;
+    const LevelRun run =
+        runLevel(GetParam(), seconds, {"--input", script.string(), "--seed", seed});
+    ASSERT_EQ(run.code, 0) << run.output;
+    if (run.died()) continue;
+    const json* runner = run.object("timen");
+    ASSERT_TRUE(runner);
+    EXPECT_GT(xOf(*runner), -17 + 9 * seconds) << "the flyer was held up";
+  }
+  fs::remove(script);
+}
+
 TEST_P(FlyingLevelScene, TheDefeatScreensRunAgainReloadsThisLevel) {
   const FlyingLevel& level = GetParam();
   namespace fs = std::filesystem;
@@ -292,6 +312,42 @@ TEST_P(FlyingBlocks, SpansItsDistanceUnderACeilingAndOpensAtBothEnds) {
     EXPECT_NEAR(ceiling[i].first, ceiling[i - 1].second, 1e-3) << c.name << " piece " << i;
   }
   EXPECT_NEAR(ceiling.back().second, length, 1e-3);
+}
+
+TEST_P(FlyingBlocks, EveryWallHangingIntoTheBandHasADeadlyLeadingFace) {
+  // A flyer held at the ceiling meets a hanging wall's left face; were the face only solid,
+  // it would pin the flyer there with the world standing still.
+  ASSERT_EQ(error_, "");
+  const BlockCase& c = GetParam();
+  const GameObject& block = *game_->findTemplate(c.name).get();
+  const float rootY = block.localPosition().y;
+  struct Span {
+    float x0, x1, y0, y1;
+  };
+  auto spanOf = [&](const GameObject& piece, const BoxCollider2D& b) {
+    const Vec3 p = piece.localPosition();
+    const Vec2 h{b.size().x / 2, b.size().y / 2};
+    return Span{p.x + b.offset().x - h.x, p.x + b.offset().x + h.x,
+                rootY + p.y + b.offset().y - h.y, rootY + p.y + b.offset().y + h.y};
+  };
+  std::vector<Span> hanging, deadly;
+  for (const auto& child : block.children()) {
+    const auto* b = child->get<BoxCollider2D>();
+    if (!b || child->layer() == game_->layerIndex("Ceiling")) continue;
+    const Span s = spanOf(*child, *b);
+    if (child->tag() == "DeathCol" && b->isTrigger()) deadly.push_back(s);
+    if (child->tag() == "TileGround" && !b->isTrigger() && s.y1 > FlightRules::kCeiling + 1 &&
+        s.y0 < FlightRules::kCeiling) {
+      hanging.push_back(s);
+    }
+  }
+  for (const Span& wall : hanging) {
+    const bool faced = std::any_of(deadly.begin(), deadly.end(), [&](const Span& d) {
+      return d.x0 < wall.x0 && d.x1 > wall.x0 && d.y0 <= wall.y0 + 0.5f &&
+             d.y1 >= FlightRules::kCeiling + 0.5f;
+    });
+    EXPECT_TRUE(faced) << c.name << ": the wall from x " << wall.x0 << " down to y " << wall.y0;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flying, FlyingBlocks, ::testing::ValuesIn(allBlocks()), blockName);

@@ -2,6 +2,8 @@
 opening, rows of upper and floor tiles started in the scene, and the scene around them. A
 level module gives its look (a World) and its block list."""
 
+import copy
+
 from content.pieces import *  # noqa: F401,F403
 
 # Level 1's tuning: the double-jump runner keeps the same run speed and jump.
@@ -158,13 +160,22 @@ def upper_row(world):
     return objs
 
 
+def plain_floor(template, name, x):
+    """A copy of a floor template without its chaining step: the opening's pieces lie under the
+    start, and only the row's last piece chains the next one on (as in level 1)."""
+    f = copy.deepcopy(template)
+    f["name"] = name
+    f["position"] = [x, -9.47]
+    f["components"] = [c for c in f.get("components", []) if c.get("type") != "NewDno"]
+    return f
+
+
 def floor_row(world):
-    names = [t["name"] for t in world.floors]
     objs = []
     for i, x in enumerate([-35.5, -25, -14.5, -4, 6.5]):
-        f = {"template": names[i % 2], "name": f"Floor_0{i + 1}", "position": [x, -9.47]}
-        objs.append(f)
-    objs.append({"template": names[0], "name": names[0], "position": [17, -9.47]})
+        objs.append(plain_floor(world.floors[i % 2], f"Floor_0{i + 1}", x))
+    name = world.floors[0]["name"]
+    objs.append({"template": name, "name": name, "position": [17, -9.47]})
     return objs
 
 

@@ -34,6 +34,10 @@ ENDS = 4.0
 TOP = 10.5           # walls from above reach this high (out of sight, above the ceiling)
 BOTTOM = -8.0        # walls from below reach this low (under the fall limit)
 RUNNER_RADIUS = 0.5
+# A hanging wall's deadly face: how far it stands out of the wall, and how far above the
+# wall's bottom it starts (a flyer grazing the bottom corner slides under it).
+FACE_PROUD = 0.12
+FACE_MARGIN = 0.3
 
 # Flight tuning: a climb of 7 u/s and gravity at half the game's (14.7 u/s^2) let the flyer
 # cross the band in about 1.6 s up and 1.2 s down while it covers 10 u/s.
@@ -116,8 +120,19 @@ class FlyBlock:
         return self.wall(x0, x1, BOTTOM, top, sprite_name)
 
     def above(self, x0, x1, bottom, sprite_name=None):
-        """A wall hanging from out of sight above down to `bottom`."""
-        return self.wall(x0, x1, bottom, TOP, sprite_name or self.skin.get("wall_above"))
+        """A wall hanging from out of sight above down to `bottom`. Its leading face is deadly:
+        a flyer held at the ceiling would otherwise be pinned against it with the world
+        standing still (a wall from below lets a sinking flyer slide down to the fall limit)."""
+        self.wall(x0, x1, bottom, TOP, sprite_name or self.skin.get("wall_above"))
+        return self.deadly_face(x0, bottom + FACE_MARGIN, TOP)
+
+    def deadly_face(self, x, y0, y1):
+        """A thin deadly strip standing just proud of a wall's left face, from y0 to y1."""
+        h = y1 - y0
+        self.pieces.append(obj(self._n("Face"), [x, self._y(y0 + h / 2)], tag="DeathCol",
+                               layer="Hazard",
+                               comps=[box([2 * FACE_PROUD, h], trigger=True)]))
+        return self
 
     def gate(self, x0, x1, low, high):
         """A passage from `low` to `high` between a wall below and a wall above."""
