@@ -1,6 +1,7 @@
 // Sound: what synthesising the shipped clips costs (whole, and music as it plays), how long
-// opening the mixer keeps the game waiting (the clips are made on a thread of their own) and
-// how loud each clip is.
+// opening the mixer keeps the game waiting (the clips are made on a thread of their own), how
+// loud each clip is and its DC offset, and the integrated loudness of each scene's mix as a
+// player hears it at the first launch's volumes.
 // MS_WAV_DIR=folder also writes every clip there as a 16-bit mono WAV file for listening.
 
 #include <SDL2/SDL.h>
@@ -10,13 +11,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/autopilot.h"
 #include "bench_common.h"
+#include "loudness.h"
 #include "sound/audio.h"
 
 namespace ms::bench {
 namespace {
 
 constexpr int kRate = 44100;
+
+std::size_t clipLength(const ClipDef& clip) {
+  return static_cast<std::size_t>(std::llround(clip.duration() * kRate));
+}
 
 ClipLibrary shippedClips() {
   ClipLibrary lib;
@@ -58,6 +65,7 @@ void BM_SynthesiseShippedClips(benchmark::State& state) {
   double seconds = 0;
   double oneShotSeconds = 0;
   std::map<std::string, std::pair<double, double>> levels;  // peak, rms
+  std::map<std::string, double> dc, ends, loudness;         // loudness on two speakers, full volume
   for (auto _ : state) {
     seconds = 0;
     oneShotSeconds = 0;
@@ -67,12 +75,18 @@ void BM_SynthesiseShippedClips(benchmark::State& state) {
       state.counters["make_ms_" + name] = microsSince(start) / 1000;
       seconds += static_cast<double>(s.size()) / kRate;
       if (!lib.find(name)->loop) oneShotSeconds += static_cast<double>(s.size()) / kRate;
-      double peak = 0, sum = 0;
+      double peak = 0, sum = 0, mean = 0;
       for (float v : s) {
         peak = std::max(peak, static_cast<double>(std::abs(v)));
         sum += static_cast<double>(v) * v;
+        mean += v;
       }
-      levels[name] = {peak, std::sqrt(sum / std::max<std::size_t>(1, s.size()))};
+      const double n = static_cast<double>(std::max<std::size_t>(1, s.size()));
+      levels[name] = {peak, std::sqrt(sum / n)};
+      dc[name] = mean / n;
+      loudness[name] = integratedLoudness(s, 1, kRate) + 10.0 * std::log10(2.0);
+      // The last sample: a clip that stops short of silence clicks.
+      ends[name] = s.empty() ? 0.0 : std::abs(static_cast<double>(s.back()));
       if (const char* dir = std::getenv("MS_WAV_DIR"))
         writeWav(std::string(dir) + "/" + name + ".wav", s);
     }
@@ -86,6 +100,15 @@ void BM_SynthesiseShippedClips(benchmark::State& state) {
     state.counters["rms_" + name] = level.second;
   }
   state.counters["clips_loudest_peak"] = loudest;
+  double largestDc = 0, loudestEnd = 0;
+  for (const auto& [name, offset] : dc) {
+    state.counters["dc_" + name] = offset;
+    state.counters["lufs_" + name] = loudness[name];
+    largestDc = std::max(largestDc, std::abs(offset));
+    if (!lib.find(name)->loop) loudestEnd = std::max(loudestEnd, ends[name]);
+  }
+  state.counters["clips_dc_max"] = largestDc;
+  state.counters["oneshots_last_sample_max"] = loudestEnd;
 }
 BENCHMARK(BM_SynthesiseShippedClips)->Iterations(pick(3, 1))->Unit(benchmark::kMillisecond);
 
@@ -114,6 +137,188 @@ void BM_StreamShippedMusic(benchmark::State& state) {
   state.counters["music_stream_ms_per_s"] = streamMs / std::max(1e-9, seconds);
 }
 BENCHMARK(BM_StreamShippedMusic)->Iterations(pick(3, 1))->Unit(benchmark::kMillisecond);
+
+/// Remembers what the game plays and when, in game time, so that a scene's mix can be made
+/// afterwards as the mixer sums it.
+class RecordingAudio : public AudioBackend {
+ public:
+  struct Voice {
+    std::string clip;
+    bool loop = false;
+    double start = 0;
+    double stop = HUGE_VAL;
+    double duration = 0;
+    std::vector<std::pair<double, float>> volumes;  // from each time on
+  };
+  RecordingAudio(const ClipLibrary& clips, const double& now) : clips_(clips), now_(now) {}
+  int play(const std::string& clip, float volume, bool loop) override {
+    const double duration = clips_.duration(clip);
+    if (duration < 0) return -1;
+    voices.push_back({clip, loop, now_, HUGE_VAL, duration, {{now_, volume}}});
+    return static_cast<int>(voices.size()) - 1;
+  }
+  void stop(int voice) override {
+    if (valid(voice))
+      voices[static_cast<std::size_t>(voice)].stop =
+          std::min(voices[static_cast<std::size_t>(voice)].stop, now_);
+  }
+  void setVolume(int voice, float volume) override {
+    if (valid(voice)) voices[static_cast<std::size_t>(voice)].volumes.push_back({now_, volume});
+  }
+  bool playing(int voice) const override {
+    if (!valid(voice)) return false;
+    const Voice& v = voices[static_cast<std::size_t>(voice)];
+    return now_ < v.stop && (v.loop || now_ < v.start + v.duration);
+  }
+  void suspend(bool) override {}
+  void update(double) override {}
+  std::vector<Voice> voices;
+
+ private:
+  bool valid(int voice) const {
+    return voice >= 0 && static_cast<std::size_t>(voice) < voices.size();
+  }
+  const ClipLibrary& clips_;
+  const double& now_;
+};
+
+/// The mix of recorded voices over `seconds`, summed as ChannelMixer sums them (16-bit samples
+/// scaled by volume / 128, an 8 ms fade where a voice is stopped), before the sum is held in
+/// range; music (looping voices) and one-shots apart.
+struct SceneMix {
+  std::vector<int> music, effects;
+};
+
+SceneMix mixVoices(const ClipLibrary& lib, const std::vector<RecordingAudio::Voice>& voices,
+                   double seconds) {
+  const auto total = static_cast<std::size_t>(seconds * kRate);
+  SceneMix mix{std::vector<int>(total, 0), std::vector<int>(total, 0)};
+  std::map<std::string, std::vector<std::int16_t>> oneShots;
+  std::vector<float> piece;
+  const int fadeTotal = kRate * 8 / 1000;
+  for (const RecordingAudio::Voice& v : voices) {
+    const ClipDef& def = *lib.find(v.clip);
+    const auto first = static_cast<std::size_t>(v.start * kRate);
+    if (first >= total) continue;
+    std::size_t length = total - first;
+    if (!v.loop) length = std::min(length, clipLength(def));
+    // The clip's samples as the mixer reads them.
+    std::vector<std::int16_t> samples(length);
+    if (def.loop) {
+      ClipStream stream(def, kRate);
+      piece.resize(length);
+      std::size_t made = 0;
+      while (made < length) {
+        const std::size_t n = stream.render(piece.data() + made, length - made);
+        if (n == 0) break;
+        made += n;
+      }
+      std::transform(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(made),
+                     samples.begin(), toInt16);
+    } else {
+      auto [it, fresh] = oneShots.try_emplace(v.clip);
+      if (fresh) {
+        const std::vector<float> whole = synthesise(def, kRate);
+        it->second.resize(whole.size());
+        std::transform(whole.begin(), whole.end(), it->second.begin(), toInt16);
+      }
+      length = std::min(length, it->second.size());
+      std::copy_n(it->second.begin(), length, samples.begin());
+    }
+    std::vector<int>& out = def.loop ? mix.music : mix.effects;
+    const auto stopAt = v.stop == HUGE_VAL ? total : static_cast<std::size_t>(v.stop * kRate);
+    std::size_t change = 0;
+    int volume = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::size_t at = first + i;
+      const double t = static_cast<double>(at) / kRate;
+      while (change < v.volumes.size() && v.volumes[change].first <= t + 1e-9) {
+        volume = static_cast<int>(std::lround(std::clamp(v.volumes[change].second, 0.0f, 1.0f) *
+                                              ChannelMixer::kMaxVolume));
+        ++change;
+      }
+      int s = samples[i] * volume / ChannelMixer::kMaxVolume;
+      if (at >= stopAt) {
+        const int left = fadeTotal - static_cast<int>(at - stopAt);
+        if (left <= 0) break;
+        s = s * left / fadeTotal;
+      }
+      out[at] += s;
+    }
+  }
+  return mix;
+}
+
+std::vector<float> asFloats(const std::vector<int>& a, const std::vector<int>* b = nullptr) {
+  std::vector<float> out(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const int sum = a[i] + (b ? (*b)[i] : 0);
+    out[i] = static_cast<float>(std::clamp(sum, -32768, 32767)) / 32768.0f;
+  }
+  return out;
+}
+
+/// Loudness of a mono mix as played on two speakers (the same samples left and right).
+double speakersLoudness(const std::vector<float>& mono) {
+  return integratedLoudness(mono, 1, kRate) + 10.0 * std::log10(2.0);
+}
+
+/// Each scene played for a minute of game time (the levels by the autopilot) at the volumes a
+/// first launch writes, and its mix: integrated loudness (loudness_lufs_SCENE), the music's and
+/// the sound effects' apart (the effects measured while they sound), samples clipped a minute
+/// and the mix's DC offset.
+void BM_SceneMixes(benchmark::State& state) {
+  const ClipLibrary lib = shippedClips();
+  const double seconds = pick(60, 20);
+  const char* scenes[] = {"MainMenu", "Levels",  "Level_1", "Level_2",           "Level_3",
+                          "Level_4",  "Level_5", "Level_6", "BonusPortalLevel_1"};
+  for (auto _ : state) {
+    for (const char* scene : scenes) {
+      Session s;
+      double now = 0;
+      auto recording = std::make_unique<RecordingAudio>(lib, now);
+      RecordingAudio* audio = recording.get();
+      s.game.host().setAudio(std::move(recording));
+      if (std::string(scene) != "MainMenu") {
+        // The main menu writes these on a first launch.
+        s.game.prefs().setInt("MusicEd", 1);
+        s.game.prefs().setFloat("MusicVolume", 0.5f);
+        s.game.prefs().setFloat("SoundVolume", 0.5f);
+      }
+      if (!s.load(scene)) {
+        state.SkipWithError(s.error.c_str());
+        return;
+      }
+      Autopilot pilot;
+      const bool level =
+          std::string(scene).rfind("Level_", 0) == 0 || std::string(scene).rfind("Bonus", 0) == 0;
+      for (; now < seconds; now += Session::kDt) {
+        s.game.input().beginFrame();
+        if (level) pilot.apply(s.game);
+        s.game.frame(static_cast<float>(Session::kDt));
+      }
+      const SceneMix mix = mixVoices(lib, audio->voices, seconds);
+      const std::vector<float> heard = asFloats(mix.music, &mix.effects);
+      std::string name = scene;
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
+      long clipped = 0;
+      double mean = 0;
+      for (std::size_t i = 0; i < mix.music.size(); ++i) {
+        const int sum = mix.music[i] + mix.effects[i];
+        clipped += sum > 32767 || sum < -32768;
+        mean += sum / 32768.0;
+      }
+      state.counters["loudness_lufs_" + name] = speakersLoudness(heard);
+      state.counters["music_lufs_" + name] = speakersLoudness(asFloats(mix.music));
+      const double effects = speakersLoudness(asFloats(mix.effects));
+      state.counters["effects_lufs_" + name] = std::isfinite(effects) ? effects : -99;
+      state.counters["clipped_per_min_" + name] = static_cast<double>(clipped) * 60 / seconds;
+      state.counters["mix_dc_" + name] = mean / static_cast<double>(mix.music.size());
+    }
+  }
+}
+BENCHMARK(BM_SceneMixes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// Opening the mixer: what the game waits for (audio_open_ms), when the sound thread has the
 /// one-shots and the preloaded menu theme ready (audio_start_ready_ms) and, asked for every piece

@@ -5,8 +5,8 @@
 
 Each song below is a tempo, a chord per bar, a melody on an eighth-note grid and a style (the
 instruments, the bass figure, the arpeggio and the drum patterns). The script turns them into
-the clip format of src/sound/clips.h: one voice per instrument, every song a seamless
-loop. The JSON it writes is the content: commit it with the script.
+the clip format of src/sound/clips.h: one voice per instrument, every song a seamless loop of
+at least a minute and a half with an intro and a second section (see sections()). The JSON it writes is the content: commit it with the script.
 
 Melody grid: one token per eighth note; a pitch ("E5", "F#5", "Bb4") starts a note, "-" holds
 the previous one, "." is a rest. Drum grid: one character per sixteenth note, "x" a hit, "o" a
@@ -116,9 +116,9 @@ INSTRUMENTS = {
 }
 
 
-def voice(instrument, notes, volume):
+def voice(instrument, notes, volume, gain=1.0):
     v = dict(INSTRUMENTS[instrument])
-    v["volume"] = round(volume, 3)
+    v["volume"] = round(min(1.0, volume * gain), 3)
     v["notes"] = compress(notes)
     return v
 
@@ -257,30 +257,96 @@ def drum_notes(patterns, bars, hit):
 
 # ---- songs ----
 
-def song(name, bpm, chords, melody, style, passes=2, echo=None, volume=0.5, preload=False):
-    """A looping clip: `passes` times round the chords, the second pass fuller."""
-    bars = len(chords) * passes
-    all_chords = chords * passes
+def transpose_chord(symbol, semis):
+    """'F#m7' up 5 -> 'Bm7'."""
+    root, rest = symbol[0], symbol[1:]
+    if rest[:1] in ("#", "b"):
+        root, rest = root + rest[0], rest[1:]
+    return NAMES[(chord(root)[0] + semis) % 12] + rest
+
+
+def transpose_bar(bar, semis):
+    return " ".join(t if t in ("-", ".") else pitch(midi(t) + semis) for t in bar.split())
+
+
+# The form of every song: a short intro of rhythm, bass and pad; the theme (A); a second section
+# (B: the theme's halves swapped, a fourth higher in key and a fifth lower in pitch); then A and B
+# by turns, fuller (the arpeggio joins), until the song is at least MIN_SECONDS long before it
+# loops.
+MIN_SECONDS = 90
+INTRO_BARS = 4
+SECOND_SECTION = -7  # semitones
+
+
+def sections(bpm, chords, melody):
+    """[(chords, melody bars or None, full)] for the whole song."""
+    half = len(chords) // 2
+    b_chords = [transpose_chord(c, SECOND_SECTION) for c in chords[half:] + chords[:half]]
+    b_melody = [transpose_bar(m, SECOND_SECTION) for m in melody[half:] + melody[:half]]
+    intro = (chords[:INTRO_BARS], None, False)
+    out = [intro, (chords, melody, False), (b_chords, b_melody, False)]
+    fuller = [(chords, melody, True), (b_chords, b_melody, True)]
+    bar_seconds = 4 * 60 / bpm
+    while sum(len(c) for c, _, _ in out) * bar_seconds < MIN_SECONDS:
+        out.append(fuller[(len(out) - 3) % 2])
+    return out
+
+
+SECONDS = {}  # each song's length, for the summary
+
+
+def rest(bars):
+    return [["r", 4 * bars]]
+
+
+# Each song's gain in dB over its volume, so that every song has about the same integrated
+# loudness (build-bench/bench_audio reports lufs_NAME; the aim is MUSIC_LUFS at full volume,
+# which the default music volume of 0.5 brings to about -16.5 LUFS in the mix).
+MUSIC_LUFS = -10.5
+GAIN_DB = {
+    "music_menu": 5.2, "music_level_1": 4.8, "music_level_1b": 6.2, "music_level_1c": 5.3,
+    "music_watches": 5.1, "music_city": 6.6, "music_factory": 4.4, "music_ocean": 6.3,
+    "music_dump": 5.9, "music_great_clock": 5.5,
+}
+
+
+def song(name, bpm, chords, melody, style, echo=None, volume=0.5, preload=False):
+    """A looping clip in the form above."""
     s = STYLES[style]
-    tracks = []
-    lead = melody_notes(melody * passes)
-    tracks.append(voice(s["lead"], lead, s["lead_volume"]))
+    # The gain goes to the clip's volume up to 1, the rest to its voices.
+    total = volume * 10 ** (GAIN_DB.get(name, 0) / 20)
+    volume = min(1.0, total)
+    voice_gain = total / volume
+    parts = sections(bpm, chords, melody)
+    SECONDS[name] = sum(len(c) for c, _, _ in parts) * 240 / bpm
+    lead, double, bass, pad, stabs, arp = [], [], [], [], [], []
+    drums = {drum: [] for drum in s["drums"]}
+    for part_chords, part_melody, full in parts:
+        bars = len(part_chords)
+        lead += melody_notes(part_melody) if part_melody else rest(bars)
+        double += melody_notes(part_melody) if part_melody else rest(bars)
+        bass += bass_notes(part_chords, s["figure"])
+        pad += pad_notes(part_chords)
+        stabs += stab_notes(part_chords) if part_melody else rest(bars)
+        arp += arp_notes(part_chords, step=s.get("arp_step", 0.25)) if full else rest(bars)
+        for drum, (patterns, hit, vol) in s["drums"].items():
+            # The intro keeps time without the snare.
+            quiet = part_melody is None and drum.startswith("snare")
+            drums[drum] += rest(bars) if quiet else drum_notes(patterns, bars, hit)
+    g = voice_gain
+    tracks = [voice(s["lead"], lead, s["lead_volume"], g)]
     if s.get("double"):
-        tracks.append(voice(s["double"], melody_notes(melody * passes), s["double_volume"]))
-    tracks.append(voice(s["bass"], bass_notes(all_chords, s["figure"]), s["bass_volume"]))
+        tracks.append(voice(s["double"], double, s["double_volume"], g))
+    tracks.append(voice(s["bass"], bass, s["bass_volume"], g))
     if s.get("pad"):
-        tracks.append(voice(s["pad"], pad_notes(all_chords), s["pad_volume"]))
+        tracks.append(voice(s["pad"], pad, s["pad_volume"], g))
     if s.get("stabs"):
-        tracks.append(voice("stab", stab_notes(all_chords), s["stabs"]))
+        tracks.append(voice("stab", stabs, s["stabs"], g))
     if s.get("arp"):
-        # The arpeggio joins on the second pass, so the loop builds up and falls back.
-        quiet = [["r", 4 * len(chords)]] if passes > 1 else []
-        tracks.append(voice("arp", quiet + arp_notes(chords * (passes - 1 or 1), step=s.get("arp_step", 0.25)),
-                            s["arp"]))
+        tracks.append(voice("arp", arp, s["arp"], g))
     for drum, (patterns, hit, vol) in s["drums"].items():
-        instrument = drum.split(":")[0]
-        tracks.append(voice(instrument, drum_notes(patterns, bars, hit), vol))
-    clip = {"bpm": bpm, "loop": True, "volume": volume, "tracks": tracks}
+        tracks.append(voice(drum.split(":")[0], drums[drum], vol, g))
+    clip = {"bpm": bpm, "loop": True, "volume": round(volume, 3), "tracks": tracks}
     if echo:
         clip["echo"] = echo
     if preload:
@@ -383,7 +449,7 @@ SONGS = [
           "E5 - A5 - B5 - C6 -", "D6 - C6 - A5 - F5 -", "F5 - A5 - D6 - C6 -", "B5 - - - G#5 - E5 -",
           "C6 - - A5 C6 - F6 -", "D6 - - B5 D6 - G6 -", "E6 - D6 - B5 - G5 -", "A5 - - - E5 - A5 -",
           "C6 - A5 - F5 - A5 -", "B5 - D6 - G6 - F6 -", "E6 - - - D6 - B5 -", "G#5 - - - - - . ."],
-         "music_box", passes=1, echo={"delay": 0.326, "feedback": 0.3, "mix": 0.25}, preload=True),
+         "music_box", echo={"delay": 0.326, "feedback": 0.3, "mix": 0.25}, preload=True),
     # Level 1, the clockwork dusk: three tracks the level draws from.
     song("music_level_1", 144,
          ["C", "G", "Am", "F", "C", "G", "F", "G", "Am", "F", "C", "G", "Am", "F", "Dm", "G"],
@@ -391,57 +457,57 @@ SONGS = [
           "G5 - E5 G5 C6 - B5 C6", "D6 - B5 D6 G6 - F6 E6", "F6 - E6 - D6 - C6 -", "D6 - - - . . . .",
           "E6 - E6 D6 C6 - A5 -", "F6 - F6 E6 C6 - A5 -", "G6 - E6 - C6 - E6 -", "D6 - - B5 G5 - . .",
           "A5 - C6 - E6 - A6 -", "G6 - F6 - E6 - C6 -", "D6 - F6 - A6 - G6 F6", "G6 - - - D6 - B5 -"],
-         "brass_run", passes=1, volume=0.42),
+         "brass_run", volume=0.42),
     song("music_level_1b", 152,
          ["Em", "C", "D", "B7", "Em", "C", "D", "B7", "Em", "G", "C", "D", "Em", "C", "Am", "B"],
          ["B5 - G5 - E5 - G5 B5", "C6 - - - B5 - G5 -", "A5 - F#5 - D5 - F#5 A5", "B5 - - - D#6 - - -",
           "E6 - B5 - G5 - B5 E6", "G6 - - - E6 - C6 -", "F#6 - E6 - D6 - A5 -", "B5 - - - . . . .",
           "G5 A5 B5 - E6 - B5 -", "D6 - B5 - G5 - B5 -", "C6 D6 E6 - G6 - E6 -", "F#6 - - - D6 - - -",
           "E6 - D6 - B5 - G5 -", "E6 - C6 - G5 - E5 -", "A5 - C6 - E6 - C6 -", "D#6 - - - F#6 - B5 -"],
-         "springs", passes=1),
+         "springs"),
     song("music_level_1c", 126,
          ["F", "Dm", "Bb", "C", "F", "Dm", "Bb", "C", "Gm", "C", "F", "Dm", "Bb", "C", "F", "F"],
          ["A5 - C6 - F6 - E6 -", "D6 - - - A5 - - -", "Bb5 - D6 - F6 - D6 -", "C6 - - - G5 - - -",
           "A5 - C6 - F6 - G6 -", "A6 - G6 - F6 - D6 -", "D6 - F6 - Bb5 - D6 -", "C6 - - - . . . .",
           "Bb5 - D6 - G6 - F6 -", "E6 - G6 - C6 - - -", "F6 - E6 - C6 - A5 -", "D6 - F6 - A6 - - -",
           "G6 - F6 - D6 - Bb5 -", "C6 - E6 - G6 - E6 -", "F6 - - - - - - -", ". . C6 - A5 - C6 -"],
-         "evening", passes=1),
+         "evening"),
     # Level 2, the world of watches: ticking, a music box and a walking bass.
     song("music_watches", 112,
          ["Dm", "Gm", "C", "F", "Bb", "Gm", "A", "A7"],
          ["A5 - D6 - F6 - E6 D6", "D6 - Bb5 - G5 - - -", "G5 - C6 - E6 - D6 C6", "C6 - A5 - F5 - - -",
           "F5 - Bb5 - D6 - F6 -", "E6 - D6 - Bb5 - G5 -", "A5 - C#6 - E6 - G6 -", "F6 - E6 - C#6 - - -"],
-         "watches", passes=2),
+         "watches"),
     # Level 3, the city of mechanisms: night, half-time drums, a brassy lead.
     song("music_city", 120,
          ["Am7", "D7", "Am7", "D7", "Fmaj7", "G", "Am7", "Am7"],
          ["E5 - - G5 A5 - - -", "F#5 - - - A5 - C6 -", "B5 - A5 - G5 - E5 -", "D5 - - - . . . .",
           "A5 - - C6 E6 - - -", "D6 - - - B5 - G5 -", "A5 - - - E6 - - -", "D6 C6 B5 - A5 - . ."],
-         "city", passes=2),
+         "city"),
     # Level 4, the factory: chugging bass, presses and clanks.
     song("music_factory", 132,
          ["Em", "F", "Em", "F", "G", "F", "Em", "D"],
          ["E5 - - - G5 - F#5 E5", "F5 - - - A5 - G5 F5", "E5 - B5 - E6 - D6 B5", "C6 - - - A5 - - -",
           "B5 - D6 - G6 - F#6 -", "F6 - E6 - C6 - A5 -", "B5 - G5 - E5 - G5 -", "F#5 - - - D5 - - -"],
-         "factory", passes=2),
+         "factory"),
     # Level 5, the bottomless ocean: slow bells with an echo, a deep pad and bubbles.
     song("music_ocean", 100,
          ["Bm", "G", "D", "A", "Bm", "G", "D", "A"],
          ["F#5 - - - B5 - C#6 -", "D6 - - - B5 - - -", "A5 - - - F#5 - A5 -", "E5 - - - - - . .",
           "F#5 - B5 - D6 - F#6 -", "E6 - D6 - B5 - - -", "A5 - D6 - F#6 - E6 -", "C#6 - - - - - . ."],
-         "ocean", passes=2, echo={"delay": 0.45, "feedback": 0.35, "mix": 0.3}, volume=0.45),
+         "ocean", echo={"delay": 0.45, "feedback": 0.35, "mix": 0.3}, volume=0.45),
     # Level 6, the dump of mechanisms: a rusty shuffle with blue notes.
     song("music_dump", 138,
          ["Gm", "Gm", "Cm", "Gm", "D7", "Cm", "Gm", "D7"],
          ["G5 - Bb5 - C6 - C#6 D6", "F6 - D6 - Bb5 - G5 -", "C6 - Eb6 - G6 - F6 Eb6", "D6 - - - Bb5 - G5 -",
           "F#5 - A5 - C6 - D6 -", "Eb6 - D6 - C6 - G5 -", "Bb5 - A5 - G5 - - -", "A5 - - - D5 - - -"],
-         "dump", passes=2, volume=0.42),
+         "dump", volume=0.42),
     # The bonus level inside a great clock: bright, fast and golden.
     song("music_great_clock", 160,
          ["G", "D", "Em", "C", "G", "D", "C", "D"],
          ["D6 - G6 - B6 - A6 G6", "F#6 - - - D6 - A5 -", "B5 - E6 - G6 - F#6 E6", "E6 - - - C6 - G5 -",
           "G5 - B5 - D6 - G6 -", "F#6 - A6 - D7 - C7 B6", "C7 - B6 - A6 - G6 -", "A6 - - - F#6 - D6 -"],
-         "great_clock", passes=2, volume=0.42),
+         "great_clock", volume=0.42),
 ]
 
 
@@ -477,7 +543,7 @@ def main():
     with open(OUT, "w") as f:
         f.write(dump(out) + "\n")
     for name, clip in SONGS:
-        print(f"{name}: {clip['bpm']} bpm, {len(clip['tracks'])} voices")
+        print(f"{name}: {clip['bpm']} bpm, {len(clip['tracks'])} voices, {SECONDS[name]:.0f} s")
     print(f"music: wrote {len(SONGS)} songs into {OUT}")
 
 

@@ -31,20 +31,25 @@ void MainMenuInterface::describe(Fields& f) {
 }
 
 void MainMenuInterface::onCreate() {
+  // The first launch's volumes are written before the menu music is made: its player reads
+  // them as it is created.
+  PreferencesStore& prefs = game().prefs();
+  _musEd = prefs.getInt(keys::MusicEd);
+  if (_musEd != 1) {
+    prefs.setInt(keys::MusicEd, 1);
+    prefs.setFloat(keys::MusicVolumeDefault, kDefaultVolume);
+    prefs.setFloat(keys::MusicVolume, kDefaultVolume);
+    prefs.setFloat(keys::SoundVolumeDefault, kDefaultVolume);
+    prefs.setFloat(keys::SoundVolume, kDefaultVolume);
+    prefs.save();
+  }
   if (GameObject* music = launchMenuMusic(game(), musicLaunch)) _musLaunchOn = ObjectRef(music);
 }
 
 void MainMenuInterface::onStart() {
-  PreferencesStore& prefs = game().prefs();
-  _musEd = prefs.getInt(keys::MusicEd);
-  if (_musEd == 1) return;
-  prefs.setInt(keys::MusicEd, 1);
-  prefs.setFloat(keys::MusicVolumeDefault, kDefaultVolume);
-  prefs.setFloat(keys::MusicVolume, kDefaultVolume);
-  prefs.setFloat(keys::SoundVolumeDefault, kDefaultVolume);
-  prefs.setFloat(keys::SoundVolume, kDefaultVolume);
-  prefs.save();
-  game().log().write(std::to_string(_musEd), "first launch: audio defaults written, MusicEd was");
+  if (_musEd != 1) {
+    game().log().write(std::to_string(_musEd), "first launch: audio defaults written, MusicEd was");
+  }
 }
 
 void MainMenuInterface::onFrame() {

@@ -20,8 +20,9 @@ class MainMenuInterface : public Behaviour {
   static constexpr const char* kDefaultMoreGamesUrl = "https://mainspring.games/more";
 
   void describe(Fields& f) override;
+  /// First-launch audio defaults, then the menu music.
   void onCreate() override;
-  /// First-launch audio defaults.
+  /// The first launch's log line.
   void onStart() override;
   /// Fade, then slide.
   void onFrame() override;

@@ -1,7 +1,5 @@
 #include "sound/audio.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -137,14 +135,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const ClipLibrary& clips, std::stri
 
 bool MixerAudio::openDevice(std::string& error) {
   if (mixer_.isOpen()) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("SDL audio could not start: ") + SDL_GetError();
-    return false;
-  }
-  if (!mixer_.open(16, error)) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
+  if (!mixer_.open(16, error)) return false;
   if (suspended_) mixer_.pause(true);
   channelVoice_.assign(static_cast<std::size_t>(mixer_.channels()), -1);
   return true;
@@ -251,7 +242,6 @@ MixerAudio::~MixerAudio() {
   if (!mixer_.isOpen()) return;
   // The callback stops before the samples and streams it reads are freed.
   mixer_.close();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool MixerAudio::wantLocked(int index) {
@@ -346,10 +336,10 @@ bool MixerAudio::startStream(int voice) {
   const Clip& c = clips_[static_cast<std::size_t>(v.clip)];
   if (!c.prepared) return false;
   auto stream = std::make_shared<Stream>(*c.prepared, v.loop);
-  int ch = mixer_.play(stream->ring);
+  int ch = mixer_.play(stream->ring, mixVolume(v.volume));
   if (ch < 0 && mixer_.channels() < kMaxChannels) {
     growChannels();
-    ch = mixer_.play(stream->ring);
+    ch = mixer_.play(stream->ring, mixVolume(v.volume));
   }
   if (ch < 0) return false;
   v.stream = stream;
@@ -380,14 +370,14 @@ bool MixerAudio::startOnChannel(int voice) {
     ch = v.channel;
   } else {
     // The samples no longer change once ready; the channel reads them where they are.
-    ch = mixer_.play(c.samples.data(), c.samples.size(), v.loop);
+    const int volume = mixVolume(v.volume);
+    ch = mixer_.play(c.samples.data(), c.samples.size(), v.loop, volume);
     if (ch < 0 && mixer_.channels() < kMaxChannels) {
       growChannels();
-      ch = mixer_.play(c.samples.data(), c.samples.size(), v.loop);
+      ch = mixer_.play(c.samples.data(), c.samples.size(), v.loop, volume);
     }
     if (ch < 0) return false;
   }
-  mixer_.setVolume(ch, mixVolume(v.volume));
   v.channel = ch;
   channelVoice_[static_cast<std::size_t>(ch)] = voice;
   if (c.def->loop) makeRoomForMusic(v.clip);

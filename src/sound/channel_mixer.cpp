@@ -12,22 +12,6 @@ std::atomic<void*> listenerUser{nullptr};
 constexpr std::size_t kBufferSamples = 1024;
 }  // namespace
 
-// Holds the device's lock: the callback does not run meanwhile.
-class ChannelMixer::Lock {
- public:
-  explicit Lock(SDL_AudioDeviceID device) : device_(device) {
-    if (device_) SDL_LockAudioDevice(device_);
-  }
-  ~Lock() {
-    if (device_) SDL_UnlockAudioDevice(device_);
-  }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
-
- private:
-  SDL_AudioDeviceID device_;
-};
-
 void ChannelMixer::listen(Listener l, void* user) {
   listenerUser = user;
   listener = l;
@@ -38,34 +22,17 @@ ChannelMixer::~ChannelMixer() {
 }
 
 void ChannelMixer::close() {
-  if (device_) SDL_CloseAudioDevice(device_);
-  device_ = 0;
+  device_.close();
 }
 
 bool ChannelMixer::open(int channels, std::string& error) {
   channels_.assign(static_cast<std::size_t>(channels), Channel{});
   scratch_.assign(kBufferSamples, 0);
-  SDL_AudioSpec want{};
-  want.freq = kRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = kBufferSamples;
-  want.callback = &ChannelMixer::callback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  // No format change allowed: SDL converts the mix for the device, and the clips are made in
-  // exactly this format (mono: stereo would only double their memory).
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (!device_) {
-    error = std::string("no audio device: ") + SDL_GetError();
-    return false;
-  }
-  SDL_PauseAudioDevice(device_, 0);
-  return true;
+  return device_.open(kRate, 1, kBufferSamples, &ChannelMixer::callback, this, error);
 }
 
 void ChannelMixer::grow(int count) {
-  Lock lock(device_);
+  AudioLock lock(device_);
   if (count > channels()) channels_.resize(static_cast<std::size_t>(count));
 }
 
@@ -76,53 +43,52 @@ int ChannelMixer::freeChannel() const {
   return -1;
 }
 
-int ChannelMixer::play(const std::int16_t* samples, std::size_t count, bool loop, int channel) {
-  Lock lock(device_);
+int ChannelMixer::play(const std::int16_t* samples, std::size_t count, bool loop, int volume,
+                       int channel) {
+  AudioLock lock(device_);
   if (channel < 0) channel = freeChannel();
   if (!valid(channel) || count == 0) return -1;
   Channel& c = channels_[static_cast<std::size_t>(channel)];
-  const int volume = c.volume;
   c = Channel{};
   c.samples = samples;
   c.count = count;
   c.loop = loop;
   c.playing = true;
-  c.volume = volume;
+  c.volume = std::clamp(volume, 0, kMaxVolume);
   return channel;
 }
 
-int ChannelMixer::play(SampleRing& ring) {
-  Lock lock(device_);
+int ChannelMixer::play(SampleRing& ring, int volume) {
+  AudioLock lock(device_);
   const int channel = freeChannel();
   if (channel < 0) return -1;
   Channel& c = channels_[static_cast<std::size_t>(channel)];
-  const int volume = c.volume;
   c = Channel{};
   c.ring = &ring;
   c.playing = true;
-  c.volume = volume;
+  c.volume = std::clamp(volume, 0, kMaxVolume);
   return channel;
 }
 
 bool ChannelMixer::playing(int channel) const {
-  Lock lock(device_);
+  AudioLock lock(device_);
   return valid(channel) && channels_[static_cast<std::size_t>(channel)].playing;
 }
 
 bool ChannelMixer::plays(int channel, const SampleRing& ring) const {
-  Lock lock(device_);
+  AudioLock lock(device_);
   if (!valid(channel)) return false;
   const Channel& c = channels_[static_cast<std::size_t>(channel)];
   return c.playing && c.ring == &ring;
 }
 
 void ChannelMixer::halt(int channel) {
-  Lock lock(device_);
+  AudioLock lock(device_);
   if (valid(channel)) channels_[static_cast<std::size_t>(channel)].playing = false;
 }
 
 void ChannelMixer::fadeOut(int channel, int ms) {
-  Lock lock(device_);
+  AudioLock lock(device_);
   if (!valid(channel)) return;
   Channel& c = channels_[static_cast<std::size_t>(channel)];
   if (!c.playing || c.fadeTotal > 0) return;
@@ -131,19 +97,17 @@ void ChannelMixer::fadeOut(int channel, int ms) {
 }
 
 void ChannelMixer::setVolume(int channel, int volume) {
-  Lock lock(device_);
+  AudioLock lock(device_);
   if (valid(channel)) {
     channels_[static_cast<std::size_t>(channel)].volume = std::clamp(volume, 0, kMaxVolume);
   }
 }
 
 void ChannelMixer::pause(bool paused) {
-  if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  device_.pause(paused);
 }
 
-void ChannelMixer::callback(void* self, Uint8* stream, int len) {
-  auto* out = reinterpret_cast<std::int16_t*>(stream);
-  const std::size_t count = static_cast<std::size_t>(len) / sizeof(std::int16_t);
+void ChannelMixer::callback(void* self, std::int16_t* out, std::size_t count) {
   static_cast<ChannelMixer*>(self)->mix(out, count);
   if (Listener l = listener.load()) l(listenerUser.load(), out, count);
 }

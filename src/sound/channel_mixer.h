@@ -1,17 +1,17 @@
 #pragma once
-// The mixer: SDL's audio device at 44.1 kHz, mono, 16-bit, and a set of channels summed into
-// it. A channel plays a clip's samples (once or looping) or a music stream's ring; each has a
+// The mixer: the platform's audio device at 44.1 kHz, mono, 16-bit, and a set of channels summed
+// into it. A channel plays a clip's samples (once or looping) or a music stream's ring; each has a
 // volume, a short fade out, and the device pauses as a whole. The sum is what SDL's own mixing
 // of 16-bit sound makes (each channel scaled by volume / 128, added, held within range). Game
 // calls lock the device for a moment; the callback never waits on anything else.
-
-#include <SDL2/SDL.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/audio_device.h"
 
 namespace ms {
 
@@ -32,17 +32,18 @@ class ChannelMixer {
 
   /// Opens the device with `channels` channels; false with error set when none opens.
   bool open(int channels, std::string& error);
-  bool isOpen() const { return device_ != 0; }
+  bool isOpen() const { return device_.isOpen(); }
   /// Closes the device: the callback has stopped when this returns.
   void close();
   int channels() const { return static_cast<int>(channels_.size()); }
   /// Adds channels up to `count` in all.
   void grow(int count);
 
-  /// Plays samples on a free channel (or `channel`); returns it, or -1 when none is free.
-  int play(const std::int16_t* samples, std::size_t count, bool loop, int channel = -1);
-  /// Plays a stream's ring on a free channel; returns it, or -1.
-  int play(SampleRing& ring);
+  /// Plays samples at `volume` on a free channel (or `channel`); returns it, or -1 when none is
+  /// free. The volume is the channel's from its first sample on.
+  int play(const std::int16_t* samples, std::size_t count, bool loop, int volume, int channel = -1);
+  /// Plays a stream's ring at `volume` on a free channel; returns it, or -1.
+  int play(SampleRing& ring, int volume);
   bool playing(int channel) const;
   /// True while the channel plays this ring (fading out included).
   bool plays(int channel, const SampleRing& ring) const;
@@ -64,15 +65,14 @@ class ChannelMixer {
     int fadeTotal = 0;  // samples of the fade out; 0: none
     int fadeLeft = 0;
   };
-  static void callback(void* self, Uint8* stream, int len);
+  static void callback(void* self, std::int16_t* out, std::size_t count);
   void mix(std::int16_t* out, std::size_t count);
   int freeChannel() const;
   bool valid(int channel) const {
     return channel >= 0 && static_cast<std::size_t>(channel) < channels_.size();
   }
-  class Lock;
 
-  SDL_AudioDeviceID device_ = 0;
+  AudioDevice device_;
   std::vector<Channel> channels_;
   std::vector<std::int16_t> scratch_;  // one channel's samples of a callback
 };

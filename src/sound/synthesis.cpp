@@ -53,7 +53,8 @@ double oscillator(VoiceDef::Wave wave, double phase, double step, double duty) {
       double s = phase < duty ? 1.0 : -1.0;
       s += blep(phase, step);
       s -= blep(std::fmod(phase + 1.0 - duty, 1.0), step);
-      return s;
+      // A narrow pulse is mostly low: its mean (2 duty - 1) taken off, it swings round zero.
+      return s - (2.0 * duty - 1.0);
     }
     case VoiceDef::Wave::Noise:
       break;
@@ -240,6 +241,21 @@ float limit(float sample, float volume) {
   return static_cast<float>(std::copysign(y, x));
 }
 
+// A one-shot with an echo fades to silence over its last samples: the echo still sounds when
+// the clip ends, and a cut wave clicks.
+constexpr double kEndFadeSeconds = 0.04;
+
+std::size_t endFadeLength(const ClipDef& clip, int rate, std::size_t total) {
+  if (clip.loop || clip.echoDelay <= 0) return 0;
+  return std::min(static_cast<std::size_t>(std::llround(kEndFadeSeconds * rate)), total / 4);
+}
+
+/// The gain of the sample at `at` of a clip `total` long whose last `fade` samples fade out.
+double endGain(std::size_t at, std::size_t total, std::size_t fade) {
+  if (fade == 0 || at + fade < total) return 1.0;
+  return static_cast<double>(total - 1 - std::min(at, total - 1)) / static_cast<double>(fade);
+}
+
 std::size_t clipLength(const ClipDef& clip, int rate) {
   return static_cast<std::size_t>(std::llround(clip.duration() * rate));
 }
@@ -312,6 +328,10 @@ std::vector<float> synthesise(const ClipDef& clip, int rate, const std::atomic<b
     if (echo.active()) {
       for (float& sample : mix) sample = static_cast<float>(echo.process(sample));
     }
+  }
+  const std::size_t fade = endFadeLength(clip, rate, total);
+  for (std::size_t i = total - std::min(fade, total); i < total; ++i) {
+    mix[i] = static_cast<float>(mix[i] * endGain(i, total, fade));
   }
   for (float& sample : mix) sample = limit(sample, clip.volume);
   return mix;
@@ -457,6 +477,7 @@ struct ClipStream::State {
   std::size_t wholeAt = 0;
   std::unique_ptr<Echo> echo;
   std::unique_ptr<Echo> echoAtStart;  // the echo as each round begins
+  std::size_t endFade = 0;            // samples of a one-shot's fade to silence
 };
 
 ClipStream::ClipStream(const ClipDef& clip, int rate, const std::atomic<bool>* cancel)
@@ -464,6 +485,7 @@ ClipStream::ClipStream(const ClipDef& clip, int rate, const std::atomic<bool>* c
   State& s = *state_;
   s.clip = &clip;
   s.total = clipLength(clip, rate);
+  s.endFade = endFadeLength(clip, rate, s.total);
   s.voices = std::make_unique<Voices>(clip, rate, s.total, cancel);
   if (s.voices->overlapsItself()) {
     s.voices.reset();
@@ -494,6 +516,7 @@ ClipStream::ClipStream(const ClipStream& other) : state_(std::make_unique<State>
   State& s = *state_;
   s.clip = o.clip;
   s.total = o.total;
+  s.endFade = o.endFade;
   if (o.voices) s.voices = std::make_unique<Voices>(*o.voices);
   s.whole = o.whole;
   s.wholeAt = o.wholeAt;
@@ -529,10 +552,13 @@ std::size_t ClipStream::render(float* out, std::size_t count) {
       made += n;
       continue;
     }
+    const std::size_t first = position();
     s.voices->render(piece, n);
     for (std::size_t i = 0; i < n; ++i) {
       float sample = piece[i];
       if (s.echo) sample = static_cast<float>(s.echo->process(sample));
+      if (s.endFade > 0)
+        sample = static_cast<float>(sample * endGain(first + i, s.total, s.endFade));
       piece[i] = limit(sample, s.clip->volume);
     }
     made += n;

@@ -14,7 +14,7 @@ constexpr PlayerVolumeKeys kSoundKeys{keys::SoundVolume, keys::SoundVolumeDefaul
 
 // ---- volume from the store ----
 
-void PlayerVolume::onStart() {
+void PlayerVolume::onCreate() {
   const PreferencesStore& prefs = game().prefs();
   const bool setUp = prefs.getInt(keys::MusicEd) == 1;
   const float volume = prefs.getFloat(setUp ? keys_->chosen : keys_->fallback);

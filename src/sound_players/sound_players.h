@@ -1,7 +1,9 @@
 #pragma once
 // Music and sound players. Every player is a clone of a template that carries an AudioSource
 // and one of the two volume behaviours below; the behaviour sets the player's volume from the
-// preferences store once, when it starts, and the player keeps that volume for its life.
+// preferences store once, when it is created (inside the clone call, so a one-shot played right
+// after it is heard at that volume from its first sample), and the player keeps that volume for
+// its life.
 //
 // MusicManager and SoundManager run the same step from a constant PlayerVolumeKeys row: the
 // key read while the volume settings are set up ("MusicEd" is 1) and the default key read
@@ -26,7 +28,7 @@ class PlayerVolume : public Behaviour {
   explicit PlayerVolume(const PlayerVolumeKeys& keys) : keys_(&keys) {}
   void describe(Fields&) override {}
   /// Sets the own AudioSource's volume from the store (nothing without an AudioSource).
-  void onStart() override;
+  void onCreate() override;
 
  private:
   const PlayerVolumeKeys* keys_;

@@ -170,14 +170,16 @@ TEST(Clips, ShippedClipsLoadWithTheirLengths) {
   for (const char* name : kShippedMusic) {
     ASSERT_NE(lib.find(name), nullptr) << name;
     EXPECT_TRUE(lib.find(name)->loop) << name;
-    EXPECT_GE(lib.duration(name), 8) << name;
-    EXPECT_LE(lib.duration(name), 45) << name;
+    // A minute and a half at least before a track repeats, and not much more than two.
+    EXPECT_GE(lib.duration(name), 90) << name;
+    EXPECT_LE(lib.duration(name), 150) << name;
   }
 }
 
-// Levels of every shipped clip: loud enough to hear, never into the limiter's top (the mix
-// stays below full scale before the soft knee), the music within a narrow loudness band so no
-// track jumps out, and every loop's seam as smooth as its inside.
+// Levels of every shipped clip: loud enough to hear, the one-shots never into the limiter's top
+// (below full scale before the soft knee), the music into the knee only on its loudest peaks
+// (it is mastered loud, as a game's music is), within a narrow loudness band so no track jumps
+// out, with no DC offset, and every loop's seam as smooth as its inside.
 TEST(Clips, ShippedClipsAreHeardAndNeverClip) {
   ClipLibrary lib;
   ASSERT_EQ(lib.loadDirectory(MS_SOURCE_DIR "/scenes/clips"), "");
@@ -186,25 +188,37 @@ TEST(Clips, ShippedClipsAreHeardAndNeverClip) {
     const ClipDef& clip = *lib.find(name);
     const std::vector<float> s = synthesise(clip, kRate);
     ASSERT_FALSE(s.empty()) << name;
-    double peak = 0, sum = 0, biggestStep = 0;
+    double peak = 0, sum = 0, biggestStep = 0, mean = 0;
+    std::size_t limited = 0;  // samples the knee bends hard (past 0.95 before it)
     for (std::size_t i = 0; i < s.size(); ++i) {
       peak = std::max(peak, static_cast<double>(std::abs(s[i])));
+      mean += s[i];
+      limited += std::abs(s[i]) > 0.945f;
       sum += static_cast<double>(s[i]) * s[i];
       if (i > 0)
         biggestStep = std::max(biggestStep, static_cast<double>(std::abs(s[i] - s[i - 1])));
     }
     const double rms = std::sqrt(sum / static_cast<double>(s.size()));
-    EXPECT_LT(peak, 0.95) << name << ": the mix reaches full scale";
     EXPECT_GT(rms, 0.02) << name << ": too quiet";
-    if (clip.loop) {
+    EXPECT_LT(std::abs(mean) / static_cast<double>(s.size()), 0.004) << name << ": DC offset";
+    if (!clip.loop) {
+      EXPECT_LT(peak, 0.95) << name << ": the mix reaches full scale";
+    } else {
+      EXPECT_LT(static_cast<double>(limited) / static_cast<double>(s.size()), 0.002)
+          << name << ": the knee bends more than the peaks";
       EXPECT_GT(rms, 0.08) << name;
-      EXPECT_LT(rms, 0.22) << name;
+      EXPECT_LT(rms, 0.26) << name;
       EXPECT_LE(std::abs(s.back() - s.front()), biggestStep + 1e-6) << name << ": the seam jumps";
     }
-    // A one-shot starts and ends near silence: no click at its edges.
+    // A one-shot starts near silence and ends in it (an echo fades out, it is not cut): no
+    // click at its edges.
     if (!clip.loop) {
       EXPECT_LT(std::abs(s.front()), 0.05) << name;
-      EXPECT_LT(std::abs(s.back()), 0.05) << name;
+      EXPECT_LT(std::abs(s.back()), 0.001) << name;
+      const std::size_t tail = std::min<std::size_t>(s.size(), kRate / 200);  // the last 5 ms
+      for (std::size_t i = s.size() - tail; i < s.size(); ++i) {
+        ASSERT_LT(std::abs(s[i]), 0.02) << name << ": still sounding 5 ms before its end";
+      }
     }
   }
 }

@@ -35,7 +35,10 @@ inline constexpr const char* kAudioClips = R"({"clips": {
 inline constexpr const char* kAudioTemplates = R"({"templates": [
   {"name": "MusicPlayer", "components": [
     {"type": "AudioSource", "volume": 0, "loop": true}, {"type": "MusicManager"}]},
-  {"name": "SoundPlayer", "components": [{"type": "AudioSource"}, {"type": "SoundManager"}]}]})";
+  {"name": "SoundPlayer", "components": [{"type": "AudioSource"}, {"type": "SoundManager"}]},
+  {"name": "MenuMusic", "components": [
+    {"type": "AudioSource", "clip": "song_a", "loop": true, "playOnStart": true, "volume": 0.5},
+    {"type": "MusicManager"}]}]})";
 
 /// The loudest sample the mixer has output since the last reset.
 class MixPeak {
@@ -96,6 +99,25 @@ class AudioFixture : public ::testing::Test {
     }
     ASSERT_EQ(game_->host().loadProject(), "");
     ASSERT_EQ(game_->loadSceneNow(first), "");
+  }
+
+  /// Opens the project playing through the real mixer on SDL's dummy driver, every clip made
+  /// before the scene loads; false when no device opens.
+  bool openMixed(const std::string& sceneA, const std::string& sceneB = R"({"objects": []})") {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    MixerAudio* mixed = nullptr;
+    makeAudio = [&mixed](const ClipLibrary& clips) -> std::unique_ptr<AudioBackend> {
+      std::string error;
+      auto mixer = MixerAudio::open(clips, error);
+      if (mixer) {
+        mixer->prepareAll();  // so a music voice of the scene need not wait for its clip
+        mixer->waitUntilIdle();
+      }
+      mixed = mixer.get();
+      return mixer;
+    };
+    open(sceneA, sceneB);
+    return mixed != nullptr;
   }
 
   void run(int frames) {

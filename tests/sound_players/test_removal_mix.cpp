@@ -1,5 +1,5 @@
-// Removing a player silences it in the real mix: SDL2_mixer on SDL's dummy driver, heard
-// through the post-mix hook.
+// Removing a player silences it in the real mix: our mixer on SDL's dummy driver, heard
+// through the mixer's listener.
 
 #include <atomic>
 #include <chrono>
@@ -17,25 +17,14 @@ using namespace std::chrono_literals;
 
 class RemovalInTheMix : public AudioFixture {
  protected:
-  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
-  /// Opens the project playing through the real mixer; false when no device opens.
+  /// Opens the project playing through the real mixer, every volume full; false when no
+  /// device opens.
   bool openMixed(const std::string& scene) {
-    MixerAudio* mixed = nullptr;
-    makeAudio = [&mixed](const ClipLibrary& clips) -> std::unique_ptr<AudioBackend> {
-      std::string error;
-      auto mixer = MixerAudio::open(clips, error);
-      if (mixer) {
-        mixer->prepareAll();  // so a music voice of the scene need not wait for its clip
-        mixer->waitUntilIdle();
-      }
-      mixed = mixer.get();
-      return mixer;
-    };
-    open(scene);
+    if (!AudioFixture::openMixed(scene)) return false;
     game().prefs().setInt("MusicEd", 1);
     game().prefs().setFloat("MusicVolume", 1);
     game().prefs().setFloat("SoundVolume", 1);
-    return mixed != nullptr;
+    return true;
   }
   void TearDown() override { game_.reset(); }
 };

@@ -23,7 +23,7 @@ class SoundPlayers : public AudioFixture {
   }
 };
 
-TEST_F(SoundPlayers, EachPlayerTakesItsVolumeFromTheStoreWhenItStarts) {
+TEST_F(SoundPlayers, EachPlayerTakesItsVolumeFromTheStoreWhenItIsMade) {
   struct Case {
     const char* what;
     std::map<std::string, float> floats;
