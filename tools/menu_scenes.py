@@ -23,6 +23,9 @@ HINT = "#C3B6E6"
 VALUE = "#FFF3DA"
 CAPTION = "#D9B56A"
 HOVER_CLIP = "hover"
+CLICK_CLIP = "click"
+# A level slot's name at rest: bright enough to read on a dim slot (the disabled button halves it).
+SLOT_NAME_REST = [0.875, 0.74, 0.53, 0.85]
 
 
 def obj(name, pos=None, comps=None, children=None, **extra):
@@ -86,7 +89,7 @@ def hover_gears(text, text_size, width):
 def button(name, member, text, pos, size=(520, 108), text_size=60, fields=None, extra=None,
            sprite="button_panel"):
     behaviour = {"type": member, "soundManager": {"template": "SoundManager"},
-                 "audioOver": HOVER_CLIP}
+                 "audioOver": HOVER_CLIP, "audioClick": CLICK_CLIP}
     behaviour.update(fields or {})
     comps = [{"type": "Image", "sprite": sprite, "size": list(size)},
              {"type": "Button", "size": list(size)}, behaviour] + (extra or [])
@@ -225,10 +228,11 @@ def main_menu_scene():
         button("Exit", "BtnExit", "Exit", [0, -288]),
     ])
     more = obj("MoreGames", [-170, 130], [
+        {"type": "Image", "sprite": "hint_pill", "size": [300, 70]},
         {"type": "Button", "size": [300, 70]},
-        {"type": "ImageActive"},
+        {"type": "HoverPanel", "hoverSprite": "button_panel_hover"},
         {"type": "MoreGamesButton", "mainMenu": {"object": "MainMenuInterface"}}],
-        [label("TextName", [0, 0], "More games", 30, NAME_REST, bold=False)])
+        [label("TextName", [0, 0], "More games", 30, CAPTION, bold=False)])
     return {"objects": [
         backdrop(decor=main_menu_decor()),
         services(),
@@ -336,6 +340,20 @@ def menu_sprites():
             "sprites": sprites}
 
 
+def refusal(n, sealed):
+    """The answer of a slot that cannot be bought or started: a widget over the slot, clickable
+    while the slot's button is disabled; its message (and a sealed slot's stamp) draw bright."""
+    kids = [obj("Message", [0, 42], [{"type": "Image", "sprite": "hint_pill", "size": [360, 56]},
+                                     {"type": "TextLabel", "text": "", "color": "#FFD45A",
+                                      "size": 30, "align": "Center", "bold": True}])]
+    if sealed:
+        kids.insert(0, label("Stamp", [0, 42], "SEALED", 44, "#C9D2DF"))
+    return obj("Refusal", [0, 0], [{"type": "Button", "size": [405, 333], "enabled": sealed},
+                                   {"type": "SlotRefusal", "slot": n, "sealed": sealed,
+                                    "soundManager": {"template": "SoundManager"},
+                                    "audioRefuse": "refuse"}], kids)
+
+
 def levels_scene():
     xs = [-660, -220, 220, 660]
     ys = [203, -160]
@@ -346,20 +364,24 @@ def levels_scene():
         name = WORLDS[n - 1][0]
         price = [0, 0, 100, 200, 400, 700, 1000, 1500, 2000][n]
         obj_name = f"Level_{n}" if n <= 6 else f"Slot_{n}"
-        comps = [{"type": "Image", "sprite": "button_panel", "size": [405, 333]},
-                 {"type": "Button", "size": [405, 333]}]
+        sealed = n > 6
+        # A sealed slot's button stays disabled: it dims as a slot out of reach.
+        button_comp = {"type": "Button", "size": [405, 333]}
+        if sealed:
+            button_comp["enabled"] = False
+        comps = [{"type": "Image", "sprite": "button_panel", "size": [405, 333]}, button_comp]
         if n <= 6:
-            comps.append({"type": f"Level_{n}", "windowPerehod": {"template": "WindowPerehod"}})
-            comps.append({"type": "ImageActive"})
+            comps.append({"type": f"Level_{n}", "windowPerehod": {"template": "WindowPerehod"},
+                          "soundManager": {"template": "SoundManager"},
+                          "audioClick": CLICK_CLIP, "audioUnlock": "unlock"})
+            comps.append({"type": "SlotName"})
         picture = "shop_world_1" if n == 1 else f"shop_world_{n}_locked"
-        # The sealed slots can never be bought: dim as a slot out of reach.
         children = [
-            image("Picture", [0, 42], [375, 218], sprite=picture,
-                  color=[1, 1, 1, 0.4] if n > 6 else None),
+            image("Picture", [0, 42], [375, 218], sprite=picture),
             obj("Number", [-160, 130], [{"type": "Image", "sprite": "hint_pill",
                                          "size": [44, 44]}],
                 [label("Text", [0, 0], str(n), 26, VALUE)]),
-            label("TextName", [0, -100], name, 27, NAME_REST if n <= 6 else "#8A7F9A"),
+            label("TextName", [0, -100], name, 27, SLOT_NAME_REST if n <= 6 else "#8A7F9A"),
         ]
         if n == 1:
             children.append(label("Play", [0, -140], "PLAY", 26, HINT))
@@ -378,6 +400,8 @@ def levels_scene():
             lci[f"iconLevel_{i}"] = f"shop_world_{n}"
             lci[f"textPlata_{i}"] = {"object": f"SlotCanvas/{obj_name}/Price/TextPlata"}
             lci[f"keyImage_{i}"] = {"object": f"SlotCanvas/{obj_name}/Price/KeyIcon"}
+        if n > 1:
+            children.append(refusal(n, sealed))
         slots.append(obj(obj_name, [x, y], comps, children))
     # Reorder the interface's fields in their declared order.
     ordered = {"type": "LevelChoiceInterface"}
@@ -399,7 +423,7 @@ def levels_scene():
             label("Title", [0, -95], "CHOOSE A WORLD", 96, "#FFD45A")]),
         canvas("KeysCanvas", anchor="TopRight", order=5, children=[keys_box]),
         canvas("SlotCanvas", order=10, children=slots + [
-            label("Hint", [0, -363], "Hover shows a world's name; a dim slot needs more keys",
+            label("Hint", [0, -363], "Keys buy worlds; a dim slot needs more keys",
                   28, HINT, bold=False)]),
         canvas("BottomCanvas", anchor="Bottom", order=10, children=[
             button("MainMenu", "BtnMainMenuLevels", "Main menu", [-210, 82], size=(360, 84),
@@ -441,9 +465,13 @@ def options_scene():
     def slider(name, behaviour, y, caption):
         return obj(name + "Row", [0, y], children=[
             label("Caption", [-520, 0], caption, 44, CAPTION, "Left"),
-            obj(name, [170, 0], [{"type": "Slider", "value": 0.5, "minValue": 0,
-                                  "maxValue": 1, "size": [640, 64]},
-                                 {"type": behaviour}])])
+            obj(name, [110, 0], [{"type": "Slider", "value": 0.5, "minValue": 0,
+                                  "maxValue": 1, "size": [600, 64]},
+                                 {"type": behaviour}]),
+            obj("Value", [460, 0], [{"type": "TextLabel", "text": "50 %", "color": VALUE,
+                                     "size": 40, "align": "Left", "bold": True},
+                                    {"type": "SliderValue",
+                                     "slider": {"object": f"OptionsCanvas/UiVolume/{name}Row/{name}"}}])])
 
     volume = panel("UiVolume", 5000, [
         label("Title", [0, 330], "VOLUME", 96, "#FFD45A"),
@@ -495,7 +523,7 @@ def options_scene():
     fs["components"] = [{"type": "Image", "sprite": "button_panel", "size": [520, 90]},
                         {"type": "Button", "size": [520, 90]}, {"type": "ImageActive"},
                         {"type": "FullscreenSwitch"}]
-    fs["children"] = [label("TextName", [0, 0], "Full screen: on / off", 40, NAME_REST)]
+    fs["children"] = [label("TextName", [0, 0], "Full screen: off", 40, NAME_REST)]
     return {"objects": [
         backdrop(),
         services(),

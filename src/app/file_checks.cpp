@@ -1,13 +1,11 @@
 #include "app/file_checks.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/os_files.h"
 
 namespace ms {
 
@@ -28,9 +26,9 @@ std::string notAFile(fs::file_type type) {
 }
 
 std::string unreadable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = os::openForReading(path);
   if (fd < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
-  ::close(fd);
+  os::closeFile(fd);
   return {};
 }
 
@@ -45,12 +43,10 @@ std::string folderMissing(const std::string& path) {
 // A file the user marked read-only is theirs to keep: the game never replaces it (a rename
 // would, whatever the file's own mode, and root may write it anyway).
 std::string readOnly(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+  if (os::markedReadOnly(path)) {
     return "is read-only; the game does not replace it (make it writable, or name another file)";
   }
-  if (::access(path.c_str(), W_OK) != 0) {
+  if (!os::canWrite(path)) {
     return std::string("cannot be written (") + std::strerror(errno) + ")";
   }
   return {};
@@ -67,11 +63,11 @@ std::string folderUnwritable(const std::string& path, FileUse use) {
   }
   // A new file made and removed at once says what the write will meet (permissions, a
   // read-only mount, a system folder), for root too.
-  const fs::path probe = folder / (".mainspring-check-" + std::to_string(::getpid()));
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const fs::path probe = folder / (".mainspring-check-" + std::to_string(os::processId()));
+  const int fd = os::createNewFile(probe.string());
   if (fd >= 0) {
-    ::close(fd);
-    ::unlink(probe.c_str());
+    os::closeFile(fd);
+    os::removeFile(probe.string());
     return {};
   }
   if (errno == EEXIST) return {};

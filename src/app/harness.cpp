@@ -28,6 +28,7 @@
 #include "app/registry.h"
 #include "engine/game.h"
 #include "engine/game_host.h"
+#include "platform/data_folder.h"
 
 namespace ms {
 
@@ -70,15 +71,14 @@ bool parseUnsigned(const std::string& text, Number max, Number& out) {
   return true;
 }
 
+// A source build looks in its source tree too; a release build (the package, the zip) only
+// where it is installed.
 std::string defaultScenesDir() {
-  namespace fs = std::filesystem;
-  if (fs::exists("scenes/list.json")) return "scenes";
 #ifdef MS_SOURCE_DIR
-  if (fs::exists(fs::path(MS_SOURCE_DIR) / "scenes/list.json")) {
-    return (fs::path(MS_SOURCE_DIR) / "scenes").string();
-  }
+  return findScenesFolder(programFolder(), MS_SOURCE_DIR);
+#else
+  return findScenesFolder(programFolder(), "");
 #endif
-  return "scenes";
 }
 
 // The player's own folder (made when missing), or "" with why it cannot be had.

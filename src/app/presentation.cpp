@@ -1,10 +1,9 @@
 #include "app/presentation.h"
 #include "engine/game_host.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "platform/os_files.h"
 
 namespace ms {
 
@@ -14,17 +13,13 @@ namespace {
 // print many lines of their own when there is no device, where one line of ours says it.
 class QuietStderr {
  public:
-  QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+  QuietStderr() {
     std::fflush(stderr);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
+    saved_ = os::silenceStderr();
   }
   ~QuietStderr() {
     std::fflush(stderr);
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
+    os::restoreStderr(saved_);
   }
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
@@ -126,6 +121,7 @@ std::string Presentation::attachWindow(Game& game) {
   };
   game.host().urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
   game.fullscreenToggle = [win] { win->setFullscreen(!win->fullscreen()); };
+  game.fullscreenState = [win] { return win->fullscreen(); };
   return {};
 }
 

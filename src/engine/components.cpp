@@ -145,6 +145,8 @@ void TextLabel::describe(Fields& f) {
   f("size", size);
   f.choice("align", align, kAlignNames);
   f("bold", bold);
+  f("outline", outline);
+  f("outlineWidth", outlineWidth);
 }
 
 void Image::describe(Fields& f) {

@@ -157,6 +157,10 @@ class TextLabel : public Component {
   float size = 40;
   int align = AlignCenter;
   bool bold = true;
+  /// An outline drawn around the letters (none while its width or alpha is 0); the width is in
+  /// the label's own units, like its size.
+  Color outline{0, 0, 0, 0};
+  float outlineWidth = 0;
 };
 
 /// A rectangle filled with a colour or a sprite.

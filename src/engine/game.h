@@ -145,6 +145,8 @@ class Game {
   LocalServicesClient* localServices() { return localServices_; }
   /// Set by the window: switches between fullscreen and a window (empty headless).
   std::function<void()> fullscreenToggle;
+  /// Set by the window: whether it is fullscreen now (empty headless: never).
+  std::function<bool()> fullscreenState;
   /// What the host plugs in: the project, the renderer, the sound player, the services client,
   /// the URL opener and the command line's overrides (game_host.h).
   GameHost& host() { return *host_; }

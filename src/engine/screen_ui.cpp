@@ -83,7 +83,8 @@ void ScreenUi::visitCanvas(
       visitCanvas(node, visit);
       return;
     }
-    if (const Button* b = node.get<Button>(); b && !b->enabled) dimmed = true;
+    // A disabled Button dims its subtree; an enabled one below it starts bright again.
+    if (const Button* b = node.get<Button>()) dimmed = !b->enabled;
     WidgetLayout l;
     l.unit = unit;
     l.dimmed = dimmed;

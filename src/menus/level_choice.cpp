@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menus/main_menu_interface.h"
+#include "menus/menu_buttons.h"
 #include "run/contract_names.h"
 #include "run/prefs_keys.h"
 #include "run/scene_steps.h"
@@ -130,6 +131,9 @@ const LevelEntry& LevelSlot::entry() const {
 void LevelSlot::describe(Fields& f) {
   f("windowPerehod", windowPerehod);
   f.priv("_perehod", _perehod);
+  f("soundManager", soundManager);
+  f("audioClick", audioClick);
+  f("audioUnlock", audioUnlock);
   const LevelEntry& e = entry();
   if (e.key) {
     f.priv(kLevelOpenFields[static_cast<std::size_t>(e.level)], _levelOpen);
@@ -153,6 +157,7 @@ void LevelSlot::onPointerOver() {
 }
 
 void LevelSlot::showTransition() {
+  playMenuSound(game(), soundManager, audioClick, true);
   if (GameObject* window = game().instantiate(windowPerehod)) {
     window->setPosition(kTransitionAt);
     _perehod = ObjectRef(window);
@@ -179,6 +184,7 @@ void LevelSlot::onClick() {
   g.prefs().setInt(e.key, 1);
   g.prefs().setInt(keys::Keys, _keys);
   g.prefs().save();
+  playMenuSound(g, soundManager, audioUnlock, true);
   g.loadScene(g.sceneName());
 }
 

@@ -70,6 +70,11 @@ class LevelSlot : public Behaviour {
 
   TemplateRef windowPerehod;
   ObjectRef _perehod;
+  /// The sounds of a start (audioClick) and of a purchase (audioUnlock), each played on a
+  /// clone of soundManager kept across the load that follows.
+  TemplateRef soundManager;
+  ClipName audioClick;
+  ClipName audioUnlock;
   int _levelOpen = 0;  ///< _levelOpen_N: the value read from the level's key
   int _keys = 0;
 

@@ -72,6 +72,7 @@ void MenuButton::describe(Fields& f) {
   }
   f("soundManager", soundManager);
   f("audioOver", audioOver);
+  f("audioClick", audioClick);
   if (k.panelField) {
     f(k.panelField, panel);
     f("uiOptions", uiOptions);
@@ -84,6 +85,13 @@ void MenuButton::setLabel(Color color, float scale) const {
   if (!text) return;
   if (auto* label = text->get<TextLabel>()) label->color = color;
   text->setLocalScale({scale, scale, scale});
+}
+
+GameObject* playMenuSound(Game& game, const TemplateRef& player, const ClipName& clip,
+                          bool keepAcrossLoads) {
+  GameObject* sound = playOneShot(game, player, clip);
+  if (sound && keepAcrossLoads) game.keepAcrossLoads(sound);
+  return sound;
 }
 
 void MenuButton::onPointerOver() {
@@ -104,9 +112,10 @@ void MenuButton::onPointerExit() {
 void MenuButton::onClick() {
   const MenuButtonKind& k = kind();
   Game& g = game();
+  if (k.action == A::NoClick) return;
+  // The press is heard on the next screen too: most presses load one.
+  if (!audioClick.name.empty()) playMenuSound(g, soundManager, audioClick, true);
   switch (k.action) {
-    case A::NoClick:
-      return;
     case A::DeleteProgress:
       for (const char* key : keys::kProgressResetOrder) g.prefs().deleteKey(key);
       if (TextLabel* label = childLabel(&object(), {names::Text})) label->color = kPressed;

@@ -61,6 +61,8 @@ class MenuButton : public Behaviour {
   ObjectRef uiOptions;
   TemplateRef soundManager;
   ClipName audioOver;
+  /// Played when the button is pressed (kept across the scene load the press may start).
+  ClipName audioClick;
   /// The declared sub-panel (uiVolume, uiResetData or uiGenerals, as the member names it).
   ObjectRef panel;
 
@@ -80,6 +82,12 @@ class ImageActivity : public Behaviour {
  public:
   void describe(Fields& /*f*/) override {}
 };
+
+/// Plays a clip once on a clone of a sound-player template, removed half a second later; kept
+/// across a scene load when asked (the sound of a press that loads a scene). Null without a
+/// template.
+GameObject* playMenuSound(Game& game, const TemplateRef& player, const ClipName& clip,
+                          bool keepAcrossLoads = false);
 
 /// Registers MenuButton under every member's name, and the two lighter members.
 void registerMenuButtons(Registry& r);

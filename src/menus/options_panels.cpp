@@ -1,6 +1,11 @@
 #include "menus/options_panels.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "menus/menu_buttons.h"
+#include "run/contract_names.h"
 
 namespace ms {
 
@@ -26,6 +31,27 @@ void OptionsPanelSwitch::onClick() {
     case PanelMove::None:
       break;
   }
+}
+
+void FullscreenSwitch::onFrame() {
+  GameObject* name = object().child(names::TextName);
+  TextLabel* label = name ? name->get<TextLabel>() : nullptr;
+  if (!label) return;
+  const bool on = game().fullscreenState && game().fullscreenState();
+  label->text = on ? "Full screen: on" : "Full screen: off";
+}
+
+void SliderValue::describe(Fields& f) {
+  f("slider", slider);
+}
+
+void SliderValue::onFrame() {
+  const Slider* s = slider.get();
+  auto* label = object().get<TextLabel>();
+  if (!s || !label) return;
+  const float range = s->maxValue - s->minValue;
+  const float t = std::abs(range) > 1e-9f ? (s->value - s->minValue) / range : 0.0f;
+  label->text = std::to_string(std::lround(std::clamp(t, 0.0f, 1.0f) * 100)) + " %";
 }
 
 void FullscreenSwitch::onClick() {

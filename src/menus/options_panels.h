@@ -15,11 +15,22 @@ class OptionsPanelSwitch : public Behaviour {
   void onClick() override;
 };
 
-/// The general panel's fullscreen control: switches the window between fullscreen and windowed.
+/// The general panel's fullscreen control: switches the window between fullscreen and windowed,
+/// and shows the state it is in on its child "TextName" ("Full screen: on" or "off").
 class FullscreenSwitch : public Behaviour {
  public:
   void describe(Fields& /*f*/) override {}
+  void onFrame() override;
   void onClick() override;
+};
+
+/// Shows a slider's value as a percentage of its range on its object's label ("50 %").
+class SliderValue : public Behaviour {
+ public:
+  void describe(Fields& f) override;
+  void onFrame() override;
+
+  Ref<Slider> slider;
 };
 
 }  // namespace ms

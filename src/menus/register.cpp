@@ -8,6 +8,8 @@
 #include "menus/main_menu_interface.h"
 #include "menus/menu_buttons.h"
 #include "menus/options_panels.h"
+#include "menus/pause_panel.h"
+#include "menus/slot_feedback.h"
 
 namespace ms {
 
@@ -17,8 +19,11 @@ void registerMenuBehaviours(Registry& r) {
   r.add<MoreGamesButton>("MoreGamesButton");
   registerMenuButtons(r);
   registerLevelChoice(r);
+  registerSlotFeedback(r);
+  registerPauseButtons(r);
   r.add<OptionsPanelSwitch>("OptionsPanelSwitch");
   r.add<FullscreenSwitch>("FullscreenSwitch");
+  r.add<SliderValue>("SliderValue");
   r.add<HoverPanel>("HoverPanel");
   r.add<LeaderboardScreen>("LeaderboardScreen");
 }

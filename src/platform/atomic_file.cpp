@@ -1,13 +1,11 @@
 #include "platform/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/os_files.h"
 
 namespace ms {
 namespace {
@@ -25,53 +23,31 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::closeFile(fd_);
   }
   int get() const { return fd_; }
   /// Closes now and reports whether the close succeeded (a failed close can lose data).
   bool close() {
     const int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return os::closeFile(fd);
   }
 
  private:
   int fd_ = -1;
 };
 
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// Makes a rename inside the folder durable. Some file systems cannot sync a folder (EINVAL);
-// there the rename is as durable as the file system allows.
-bool syncFolder(const std::string& folder) {
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return false;
-  return ::fsync(dir.get()) == 0 || errno == EINVAL;
-}
-
 class SystemFileCalls : public FileSystemCalls {
  public:
-  int openForWriting(const std::string& path) override {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  }
-  bool write(int fd, std::string_view data) override { return writeAll(fd, data); }
-  bool sync(int fd) override { return ::fsync(fd) == 0; }
-  bool close(int fd) override { return ::close(fd) == 0; }
+  int openForWriting(const std::string& path) override { return os::openForWriting(path); }
+  bool write(int fd, std::string_view data) override { return os::writeAll(fd, data); }
+  bool sync(int fd) override { return os::syncFile(fd); }
+  bool close(int fd) override { return os::closeFile(fd); }
   bool rename(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return os::replaceFile(from, to);
   }
-  void remove(const std::string& path) override { ::unlink(path.c_str()); }
-  bool syncFolder(const std::string& folder) override { return ms::syncFolder(folder); }
+  void remove(const std::string& path) override { os::removeFile(path); }
+  bool syncFolder(const std::string& folder) override { return os::syncFolder(folder); }
 };
 
 // "STEP NAME (the system's reason)", kept when asked for.
@@ -122,7 +98,7 @@ bool writeFileAtomically(const std::string& path, std::string_view data, std::st
 
 FileRead readWholeFile(const std::string& path, std::size_t maxBytes) {
   FileRead result;
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(os::openForReading(path));
   if (file.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       result.status = FileRead::Status::missing;
@@ -131,20 +107,14 @@ FileRead readWholeFile(const std::string& path, std::size_t maxBytes) {
     }
     return result;
   }
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) {
-    result.reason = std::strerror(errno);
-    return result;
-  }
-  if (!S_ISREG(info.st_mode)) {
+  if (!os::isRegularFile(file.get())) {
     result.reason = "not a regular file";
     return result;
   }
   char buffer[16384] = {};
   for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    const long long got = os::readSome(file.get(), buffer, sizeof buffer);
     if (got < 0) {
-      if (errno == EINTR) continue;
       result.reason = std::strerror(errno);
       result.text.clear();
       return result;
@@ -174,8 +144,8 @@ std::string keepAside(const std::string& path) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(aside, error);
     if (status.type() != std::filesystem::file_type::not_found) continue;
-    if (::rename(path.c_str(), aside.c_str()) != 0) return {};
-    syncFolder(folderOf(path));
+    if (!os::moveFile(path, aside)) return {};
+    os::syncFolder(folderOf(path));
     return aside;
   }
   return {};

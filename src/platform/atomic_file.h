@@ -30,7 +30,8 @@ FileSystemCalls& systemFileCalls();
 
 /// Replaces the file at path with data so that a crash or power loss at any moment leaves
 /// either the old file or the complete new one: writes path + ".tmp", fsyncs it, renames it over
-/// path and fsyncs the folder. The folder must exist. Returns false on any failure, with why
+/// path and fsyncs the folder (on Windows: flushes it and moves it over path with MoveFileEx,
+/// replacing and writing through). The folder must exist. Returns false on any failure, with why
 /// (when given) set to the step and the system's reason, e.g. "cannot write prefs.json.tmp (No
 /// space left on device)": before the rename the old file is untouched; only a failed sync of
 /// the folder comes after it, when the new file is in place but may not yet be durable. A

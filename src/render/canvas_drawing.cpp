@@ -31,7 +31,8 @@ void SceneRenderer::visitCanvas(Game& game, GameObject& canvasObject, const View
       visitCanvas(game, node, v, visit);
       return;
     }
-    if (const Button* b = node.get<Button>(); b && !b->enabled) dim = 0.5f;
+    // A disabled Button dims its subtree; an enabled one below it starts bright again.
+    if (const Button* b = node.get<Button>()) dim = b->enabled ? 1.0f : 0.5f;
     NodeLayout l;
     l.unit = unit;
     l.dim = dim;
@@ -111,17 +112,33 @@ void SceneRenderer::drawNode(Game& game, GameObject& node, const NodeLayout& l) 
       const bool multiline = label->text.find('\n') != std::string::npos;
       const float top =
           multiline ? l.center.y - h / 2 : l.center.y - t->capCenter * std::abs(l.scale.y);
-      applyTint(t->texture, dimmed(label->color, l.dim));
-      ++drawCount_;
-      if (std::abs(l.scale.x - 1) < 1e-4f && std::abs(l.scale.y - 1) < 1e-4f &&
-          std::abs(l.rotation) < 0.01f) {
-        const SDL_Rect dst{snap(left), snap(top), t->width, t->height};
-        SDL_RenderCopy(target_, t->texture, nullptr, &dst);
-      } else {
-        const SDL_FRect dst{left, top, w, h};
-        const SDL_FPoint pivot{l.center.x - left, l.center.y - top};
-        SDL_RenderCopyExF(target_, t->texture, nullptr, &dst, -l.rotation, &pivot, SDL_FLIP_NONE);
+      const bool plain = std::abs(l.scale.x - 1) < 1e-4f && std::abs(l.scale.y - 1) < 1e-4f &&
+                         std::abs(l.rotation) < 0.01f;
+      auto blit = [&](float dx, float dy) {
+        ++drawCount_;
+        if (plain) {
+          const SDL_Rect dst{snap(left + dx), snap(top + dy), t->width, t->height};
+          SDL_RenderCopy(target_, t->texture, nullptr, &dst);
+        } else {
+          const SDL_FRect dst{left + dx, top + dy, w, h};
+          const SDL_FPoint pivot{l.center.x - left, l.center.y - top};
+          SDL_RenderCopyExF(target_, t->texture, nullptr, &dst, -l.rotation, &pivot, SDL_FLIP_NONE);
+        }
+      };
+      // An outline: the text in the outline colour around it, fading with the text.
+      const float ring = label->outlineWidth * l.unit;
+      if (ring > 0 && label->outline.a > 0) {
+        Color ink = label->outline;
+        ink.a *= std::clamp(label->color.a, 0.0f, 1.0f);
+        applyTint(t->texture, dimmed(ink, l.dim));
+        constexpr float kDiagonal = 0.7071f;
+        const float d = ring * kDiagonal;
+        const float offsets[8][2] = {{ring, 0}, {-ring, 0}, {0, ring}, {0, -ring},
+                                     {d, d},    {-d, d},    {d, -d},   {-d, -d}};
+        for (const auto& o : offsets) blit(o[0], o[1]);
       }
+      applyTint(t->texture, dimmed(label->color, l.dim));
+      blit(0, 0);
     }
   }
 }

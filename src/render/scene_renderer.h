@@ -23,7 +23,8 @@
 // subtree in world units among the sprites (by its own sortingOrder and z).
 //
 // Only objects active in the hierarchy draw; a TextLabel or Image with enabled = false does
-// not; everything on and under a Button with enabled = false is drawn dimmed. Animator
+// not; everything on and under a Button with enabled = false is drawn dimmed, down to an
+// enabled Button below it, which starts bright again. Animator
 // controllers (sprite_library.h) choose the pose sprite of a SpriteRenderer on the same
 // object. ParticleSystems are simulated here, per component, from the scaled game time.
 

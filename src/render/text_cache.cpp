@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/data_folder.h"
+#include "platform/os_files.h"
+
 namespace ms {
 
 namespace {
@@ -15,21 +18,9 @@ bool isFile(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-// Asks fontconfig for a font file; "" when fc-match is missing or answers with another family.
+// Asks fontconfig for a font file; "" when it answers with another family (or not at all).
 std::string fcMatch(const char* pattern, const char* expectedFile) {
-  std::string out;
-#if defined(__unix__) && !defined(__ANDROID__)
-  // A fixed command: nothing from outside reaches the shell.
-  std::string command = std::string("fc-match -f '%{file}' '") + pattern + "' 2>/dev/null";
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-#else
-  (void)pattern;
-#endif
+  const std::string out = os::fontconfigFile(pattern);
   if (std::filesystem::path(out).filename().string() != expectedFile) return "";
   return out;
 }
@@ -52,11 +43,13 @@ std::string findFonts(FontPaths& out) {
   for (const Wanted& w : wanted) {
     // The folders the font packages install to first: asking fontconfig starts a process,
     // tens of milliseconds of the start-up.
+    // The Windows zip brings its fonts beside the program.
     std::string path;
-    for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
-                            "/usr/share/fonts/TTF/"}) {
-      if (isFile(std::string(dir) + w.file)) {
-        path = std::string(dir) + w.file;
+    for (const std::string& dir :
+         {bundledFontsFolder(), std::string("/usr/share/fonts/truetype/dejavu/"),
+          std::string("/usr/share/fonts/dejavu/"), std::string("/usr/share/fonts/TTF/")}) {
+      if (!dir.empty() && isFile(dir + w.file)) {
+        path = dir + w.file;
         break;
       }
     }

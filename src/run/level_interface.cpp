@@ -159,6 +159,14 @@ void LevelInterface::describe(Fields& f) {
   f("splashTimeUp", splashTimeUp);
 }
 
+void LevelInterface::leave(const std::string& scene) {
+  PreferencesStore& prefs = game().prefs();
+  prefs.setInt(keys::levelname, 0);
+  prefs.setInt(keys::Keys, keys);
+  prefs.save();
+  game().loadScene(scene);
+}
+
 void LevelInterface::onStart() {
   PreferencesStore& prefs = game().prefs();
   _countDeath = prefs.getInt(keys::CountDeath);
@@ -210,13 +218,7 @@ void LevelInterface::onFrame() {
 
   // Restart (not while paused).
   const bool restart = input.pressedThisFrame(Key::R) && pause;
-  if (restart) {
-    PreferencesStore& prefs = game().prefs();
-    prefs.setInt(keys::levelname, 0);
-    prefs.setInt(keys::Keys, keys);
-    prefs.save();
-    game().loadScene(game().sceneName());
-  }
+  if (restart) leave(game().sceneName());
 
   // Pause and resume (not once the death sequence has begun). A pause in the frame of a
   // restart would carry the stopped clock into the reloaded level.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "engine/game.h"
 #include "run/run_hud.h"
@@ -72,6 +73,9 @@ class LevelInterface : public Behaviour {
   void timerTime();
   /// Shows the element-set splash and starts its fade.
   void splashText();
+  /// Leaves the run for `scene` as the restart does: "levelname" 0 (the next level 1 starts
+  /// fresh), the keys owned stored and the store saved, then the scene asked for.
+  void leave(const std::string& scene);
 
   /// The labels, the score clock, the pause label and the dimmer (its fields are listed
   /// below under the scene files' names).

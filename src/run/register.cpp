@@ -2,6 +2,7 @@
 
 #include "engine/game.h"
 #include "run/bonus_run.h"
+#include "run/defeat_intro.h"
 #include "run/level_interface.h"
 #include "run/portals.h"
 
@@ -14,6 +15,7 @@ void registerRunBehaviours(Registry& r) {
   r.add<PortalIn>("PortalIn");
   r.add<LevelBonusInterface>("LevelBonusInterface");
   r.add<PortalOut>("PortalOut");
+  r.add<DefeatIntro>("DefeatIntro");
 }
 
 }  // namespace ms

@@ -1,5 +1,6 @@
 #include "scenery/collectibles.h"
 
+#include <cmath>
 #include <string>
 
 #include "run/contract_names.h"
@@ -11,6 +12,31 @@ namespace {
 /// Opacity lost and distance sunk per second by a pop-up.
 constexpr float kFadeRate = 2;
 constexpr float kSinkRate = 2;
+/// Pop-ups closer than this side by side and one above the other share a line of text.
+constexpr float kApartX = 1.3f;
+constexpr float kApartY = 0.75f;
+constexpr int kMaxRaises = 6;
+
+/// Raises a new pop-up above any other still showing close by, so that two "10" side by side
+/// never read as one "1010".
+void keepApart(Game& game, GameObject& popup) {
+  Vec3 p = popup.position();
+  for (int raise = 0; raise < kMaxRaises; ++raise) {
+    bool clash = false;
+    for (const auto& root : game.roots()) {
+      const GameObject* other = root.get();
+      if (other == &popup || !other->get<EffectUp>()) continue;
+      const Vec3 q = other->position();
+      if (std::abs(q.x - p.x) < kApartX && std::abs(q.y - p.y) < kApartY) {
+        clash = true;
+        break;
+      }
+    }
+    if (!clash) break;
+    p.y += kApartY;
+  }
+  popup.setPosition(p);
+}
 }  // namespace
 
 // ---- Element ----
@@ -53,6 +79,7 @@ void EffectScore::onTriggerEnter(Collider2D& other) {
   GameObject* popup = cloneAt(game(), scoreUpPrefab, object().position());
   if (!popup) return;
   _scoreUp = ObjectRef(popup);
+  keepApart(game(), *popup);
   if (TextLabel* label = childLabel(popup, {names::Canvas, names::Text})) {
     label->text = std::to_string(textScor);
   }

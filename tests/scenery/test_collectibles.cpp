@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -208,6 +210,25 @@ TEST_F(PopupTest, ARunnerTouchingWithTwoCollidersRaisesOnePopup) {
     frame();
     EXPECT_EQ(countRoots("ScoreUp(Clone)"), 0);
   }
+}
+
+TEST_F(PopupTest, PopupsOfKeysTakenSideBySideStandApart) {
+  // Two "10" side by side would read as one "1010": the second rises above the first.
+  EffectScore& first = key();
+  GameObject& k = objectAt("key02", {4.8f, 2, 3}, "Key");
+  collider(k, {0.5f, 0.5f}, true);
+  EffectScore& second = k.add<EffectScore>();
+  second.scoreUpPrefab = ref(*popup);
+  second.textScor = 10;
+  GameObject& runner = objectAt("runner", {4.4f, 2, 0}, "Player");
+  floatingBody(runner);
+  collider(runner, {2, 1}, false);
+  frame();
+  ASSERT_TRUE(first._scoreUp && second._scoreUp);
+  const Vec3 a = first._scoreUp->position();
+  const Vec3 b = second._scoreUp->position();
+  EXPECT_GE(std::abs(a.y - b.y), 0.7f) << "one above the other";
+  EXPECT_NEAR(std::min(a.y, b.y), 2 - 2 * kDt, 1e-5f) << "the lower one where it was taken";
 }
 
 TEST_F(PopupTest, APopupWithoutItsLabelIsStillCreated) {

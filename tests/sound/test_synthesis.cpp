@@ -106,7 +106,8 @@ TEST(ClipStream, ShippedClipsSoundAsTheyAlwaysHave) {
       {"music_level_1", 0x40b61b09ef6b07b8ull},  {"music_level_1b", 0xd297f9b4bbb880bfull},
       {"music_level_1c", 0x5e3fd9e0f30c63b2ull}, {"music_menu", 0x251631dd741243f7ull},
       {"music_ocean", 0x12e778a6e9a2d1deull},    {"music_watches", 0x949e6ff60b5afd02ull},
-      {"set_complete", 0x5970499409e99e94ull}};
+      {"refuse", 0x3b18b2e9dd95c2d7ull},         {"set_complete", 0x5970499409e99e94ull},
+      {"unlock", 0x84b1ead5f676da80ull}};
   ClipLibrary lib;
   ASSERT_EQ(lib.loadDirectory(MS_SOURCE_DIR "/scenes/clips"), "");
   ASSERT_EQ(lib.names().size(), kHashes.size());

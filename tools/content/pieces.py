@@ -409,7 +409,8 @@ def pickups():
                                                  "sortingOrder": ORDER["runner"] + 5}],
                                children=[obj("Text", comps=[{
                                    "type": "TextLabel", "text": "", "color": "#FFF3DA",
-                                   "size": 0.7, "bold": True}])])]))
+                                   "size": 0.7, "bold": True, "outline": "#1A0E08",
+                                   "outlineWidth": 0.06}])])]))
     T.append(obj("Key", tag="Key", layer="Pickup",
                  comps=[circle(0.35, trigger=True),
                         sprite("key", sortingOrder=ORDER["pickup"]),
@@ -823,7 +824,8 @@ def menu_button(name, member, text, pos, size=(300, 92), text_size=44):
     label that hover, exit and click colour."""
     return obj(name, pos, comps=[
         image("button_panel", size=list(size)), {"type": "Button", "size": list(size)},
-        {"type": member, "soundManager": {"template": "SoundManager"}, "audioOver": "hover"},
+        {"type": member, "soundManager": {"template": "SoundManager"}, "audioOver": "hover",
+         "audioClick": "click"},
         {"type": "HoverPanel", "hoverSprite": "button_panel_hover"}],
         children=[label("Text", [0, 0], text, text_size, [0.61, 0.494, 0.117, 1])])
 
@@ -843,7 +845,29 @@ def defeat_canvas():
                    menu_button("BackWin", "BtnBackWin", "Worlds", [0, -225], (270, 84)),
                    menu_button("ExitWin", "BtnExitLWin", "Exit", [290, -225], (270, 84)),
                    label("Hint", [0, -310], "or press R to run again", 28, "#C3B6E6",
-                         bold=False)])
+                         bold=False),
+                   label("NewBest", [-150, -20], "NEW BEST!", 28, "#FFD45A", "Left",
+                         active=False)])
+
+
+def pause_button(name, member, text, pos):
+    """A button of the pause panel: the menu buttons' look, its own behaviour."""
+    size = [360, 84]
+    return obj(name, pos, comps=[
+        image("button_panel", size=size), {"type": "Button", "size": size},
+        {"type": member, "soundManager": {"template": "SoundManager"}, "audioOver": "hover",
+         "audioClick": "click"},
+        {"type": "HoverPanel", "hoverSprite": "button_panel_hover"}],
+        children=[label("Text", [0, 0], text, 40, [0.61, 0.494, 0.117, 1])])
+
+
+def pause_panel():
+    """Under the pause label (shown with it): resume, restart, back to the level choice, and
+    the keys that do the same."""
+    return [pause_button("Resume", "PauseResume", "Resume", [-390, -170]),
+            pause_button("Restart", "PauseRestart", "Restart", [0, -170]),
+            pause_button("LevelChoice", "PauseLevelChoice", "Level choice", [390, -170]),
+            label("Hint", [0, -270], "Esc to resume", 36, "#C3B6E6", bold=False)]
 
 
 def screens():
@@ -854,8 +878,7 @@ def screens():
         obj("PauseCanvas", layer="UI",
             comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 40}],
             children=[label("TextPause", [0, 40], "PAUSED", 140, "#FFF3DA", active=False,
-                            children=[label("Hint", [0, -150], "Esc to resume", 36,
-                                            "#C3B6E6", bold=False)])]),
+                            children=pause_panel())]),
         obj("SplashTimeUp", layer="UI", active=False, children=[
             obj("Canvas", comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 20}],
                 children=[label("Text", [0, 200], "+30 s", 110, "#FFD45A")])]),
@@ -864,6 +887,9 @@ def screens():
             children=[obj("Image", comps=[image("sky", color=[1, 1, 1, 0],
                                                 size=[80, 40])])]),
         defeat_canvas(),
+        obj("DefeatIntro", comps=[{"type": "DefeatIntro", "canvas": {"object": "DefeatCanvas"},
+                                   "textScore": {"object": "DefeatCanvas/TextScore"},
+                                   "newBest": {"object": "DefeatCanvas/NewBest"}}]),
     ]
 
 
