@@ -183,8 +183,8 @@ class RecordingAudio : public AudioBackend {
 };
 
 /// The mix of recorded voices over `seconds`, summed as ChannelMixer sums them (16-bit samples
-/// scaled by volume / 128, an 8 ms fade where a voice is stopped), before the sum is held in
-/// range; music (looping voices) and one-shots apart.
+/// scaled by volume / 128, an 8 ms fade where a voice is stopped), before the sums are spread
+/// and held in range; music (looping voices) and one-shots apart, as the mixer keeps them.
 struct SceneMix {
   std::vector<int> music, effects;
 };
@@ -249,18 +249,23 @@ SceneMix mixVoices(const ClipLibrary& lib, const std::vector<RecordingAudio::Voi
   return mix;
 }
 
-std::vector<float> asFloats(const std::vector<int>& a, const std::vector<int>* b = nullptr) {
-  std::vector<float> out(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const int sum = a[i] + (b ? (*b)[i] : 0);
-    out[i] = static_cast<float>(std::clamp(sum, -32768, 32767)) / 32768.0f;
+/// The mix the player hears, left and right by turns, as the mixer makes it from its two sums:
+/// the music spread a little, the one-shots in the middle, the side giving way at the loudest
+/// peaks. `clipped` counts the samples whose sum was out of range.
+std::vector<float> stereoMix(const std::vector<int>& music, const std::vector<int>& effects,
+                             long* clipped = nullptr) {
+  std::vector<float> out(2 * music.size());
+  StereoSpread spread;
+  for (std::size_t i = 0; i < music.size(); ++i) {
+    const int sum = music[i] + effects[i];
+    if (clipped) *clipped += sum > 32767 || sum < -32767;
+    const int middle = std::clamp(sum, -32767, 32767);
+    const int room = 32767 - std::abs(middle);
+    const int side = std::clamp(spread.next(music[i]), -room, room);
+    out[2 * i] = static_cast<float>(middle + side) / 32768.0f;
+    out[2 * i + 1] = static_cast<float>(middle - side) / 32768.0f;
   }
   return out;
-}
-
-/// Loudness of a mono mix as played on two speakers (the same samples left and right).
-double speakersLoudness(const std::vector<float>& mono) {
-  return integratedLoudness(mono, 1, kRate) + 10.0 * std::log10(2.0);
 }
 
 /// Each scene played for a minute of game time (the levels by the autopilot) at the volumes a
@@ -298,23 +303,21 @@ void BM_SceneMixes(benchmark::State& state) {
         s.game.frame(static_cast<float>(Session::kDt));
       }
       const SceneMix mix = mixVoices(lib, audio->voices, seconds);
-      const std::vector<float> heard = asFloats(mix.music, &mix.effects);
+      const std::vector<int> none(mix.music.size(), 0);
+      long clipped = 0;
+      const std::vector<float> heard = stereoMix(mix.music, mix.effects, &clipped);
       std::string name = scene;
       std::transform(name.begin(), name.end(), name.begin(),
                      [](unsigned char c) { return std::tolower(c); });
-      long clipped = 0;
       double mean = 0;
-      for (std::size_t i = 0; i < mix.music.size(); ++i) {
-        const int sum = mix.music[i] + mix.effects[i];
-        clipped += sum > 32767 || sum < -32768;
-        mean += sum / 32768.0;
-      }
-      state.counters["loudness_lufs_" + name] = speakersLoudness(heard);
-      state.counters["music_lufs_" + name] = speakersLoudness(asFloats(mix.music));
-      const double effects = speakersLoudness(asFloats(mix.effects));
+      for (float v : heard) mean += v;
+      state.counters["loudness_lufs_" + name] = integratedLoudness(heard, 2, kRate);
+      state.counters["music_lufs_" + name] =
+          integratedLoudness(stereoMix(mix.music, none), 2, kRate);
+      const double effects = integratedLoudness(stereoMix(none, mix.effects), 2, kRate);
       state.counters["effects_lufs_" + name] = std::isfinite(effects) ? effects : -99;
       state.counters["clipped_per_min_" + name] = static_cast<double>(clipped) * 60 / seconds;
-      state.counters["mix_dc_" + name] = mean / static_cast<double>(mix.music.size());
+      state.counters["mix_dc_" + name] = mean / static_cast<double>(heard.size());
     }
   }
 }

@@ -174,7 +174,8 @@ class FigureReporter : public benchmark::ConsoleReporter {
   // The unit is the last unit word of the name: frame_cost_us_median is in us.
   static const char* unitOf(const std::string& name) {
     static const std::map<std::string, const char*> units{
-        {"us", "us"}, {"ms", "ms"}, {"mb", "MB"}, {"ratio", "x"}, {"x", "units"}, {"seconds", "s"}};
+        {"us", "us"},   {"ms", "ms"},     {"mb", "MB"},    {"ratio", "x"},
+        {"x", "units"}, {"seconds", "s"}, {"lufs", "LUFS"}};
     const char* unit = "count";
     std::size_t start = 0;
     while (start <= name.size()) {

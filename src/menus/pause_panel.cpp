@@ -4,8 +4,10 @@
 #include <string>
 
 #include "menus/menu_buttons.h"
+#include "run/bonus_run.h"
 #include "run/contract_names.h"
 #include "run/level_interface.h"
+#include "run/prefs_keys.h"
 #include "run/scene_steps.h"
 
 namespace ms {
@@ -28,9 +30,27 @@ void setLabel(GameObject& button, Color color, float scale) {
   if (GameObject* text = button.child(names::Text)) text->setLocalScale({scale, scale, scale});
 }
 
-LevelInterface* levelController(Game& game) {
-  GameObject* o = game.find(names::LevelInterface);
-  return o ? o->get<LevelInterface>() : nullptr;
+GameObject* controllerObject(Game& game) {
+  return game.find(names::LevelInterface);
+}
+
+/// The bonus run: Resume as Escape does; Level choice leaves with the keys owned stored (the
+/// run's score is given up, as on quitting). It has no restart.
+void bonusClick(Game& game, LevelBonusInterface& bonus, PauseAction action) {
+  switch (action) {
+    case PauseAction::Resume:
+      togglePause(game, bonus.hud, bonus.pause, /*flagWhileRunning=*/false);
+      break;
+    case PauseAction::Restart:
+      break;
+    case PauseAction::LevelChoice:
+      game.setTimeScale(1);
+      game.prefs().setInt(keys::levelname, 0);
+      game.prefs().setInt(keys::Keys, bonus.keys);
+      game.prefs().save();
+      game.loadScene(kLevelChoice);
+      break;
+  }
 }
 
 }  // namespace
@@ -65,8 +85,16 @@ void PauseButton::onPointerExit() {
 
 void PauseButton::onClick() {
   Game& g = game();
-  LevelInterface* level = levelController(g);
+  GameObject* controller = controllerObject(g);
+  if (!controller) return;
   // The panel shows only while paused; a click in any other state does nothing.
+  if (auto* bonus = controller->get<LevelBonusInterface>()) {
+    if (!bonus->pause) return;
+    playMenuSound(g, soundManager, audioClick, true);
+    bonusClick(g, *bonus, kind().action);
+    return;
+  }
+  LevelInterface* level = controller->get<LevelInterface>();
   if (!level || level->pause) return;
   playMenuSound(g, soundManager, audioClick, true);
   switch (kind().action) {

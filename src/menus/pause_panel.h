@@ -1,8 +1,8 @@
 #pragma once
-// The pause panel's buttons, shown with the pause label while a level is paused: Resume (as
-// Escape does), Restart (as R does while running) and Level choice (the run left with its keys
-// kept, as a restart keeps them). Each lights its label under the pointer like the menu
-// buttons, sounds when the pointer moves onto it and when it is pressed. Escape and R keep
+// The pause panel's buttons, shown with the pause label while a run is paused: Resume (as
+// Escape does), Restart (as R does while running; the levels only) and Level choice (the run
+// left with its keys kept, as a restart keeps them). Each lights its label under the pointer like
+// the menu buttons, sounds when the pointer moves onto it and when it is pressed. Escape and R keep
 // their own rules: R still does nothing while paused.
 
 #include "engine/game.h"

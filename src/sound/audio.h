@@ -97,7 +97,7 @@ class MixerAudio : public AudioBackend {
  public:
   static constexpr int kResidentMusic = 4;
 
-  /// Opens the audio device (44.1 kHz mono) and starts the sound threads on the library (which
+  /// Opens the audio device (44.1 kHz stereo) and starts the sound threads on the library (which
   /// must outlive this backend). Returns null with error set when no device opens.
   static std::unique_ptr<MixerAudio> open(const ClipLibrary& clips, std::string& error);
   /// Starts the sound threads without a device: the clips are made as open() makes them, and

@@ -28,7 +28,9 @@ void ChannelMixer::close() {
 bool ChannelMixer::open(int channels, std::string& error) {
   channels_.assign(static_cast<std::size_t>(channels), Channel{});
   scratch_.assign(kBufferSamples, 0);
-  return device_.open(kRate, 1, kBufferSamples, &ChannelMixer::callback, this, error);
+  music_.assign(kBufferSamples, 0);
+  effects_.assign(kBufferSamples, 0);
+  return device_.open(kRate, kOutputs, kBufferSamples, &ChannelMixer::callback, this, error);
 }
 
 void ChannelMixer::grow(int count) {
@@ -107,14 +109,17 @@ void ChannelMixer::pause(bool paused) {
   device_.pause(paused);
 }
 
-void ChannelMixer::callback(void* self, std::int16_t* out, std::size_t count) {
-  static_cast<ChannelMixer*>(self)->mix(out, count);
-  if (Listener l = listener.load()) l(listenerUser.load(), out, count);
+void ChannelMixer::callback(void* self, std::int16_t* out, std::size_t frames) {
+  static_cast<ChannelMixer*>(self)->mix(out, frames);
+  if (Listener l = listener.load()) l(listenerUser.load(), out, frames * kOutputs);
 }
 
-void ChannelMixer::mix(std::int16_t* out, std::size_t count) {
-  std::fill(out, out + count, std::int16_t{0});
-  if (scratch_.size() < count) return;  // never: the device asks for its buffer's size
+void ChannelMixer::mix(std::int16_t* out, std::size_t frames) {
+  std::fill(out, out + frames * kOutputs, std::int16_t{0});
+  if (scratch_.size() < frames) return;  // never: the device asks for its buffer's size
+  const std::size_t count = frames;
+  std::fill(music_.begin(), music_.begin() + static_cast<std::ptrdiff_t>(count), 0);
+  std::fill(effects_.begin(), effects_.begin() + static_cast<std::ptrdiff_t>(count), 0);
   for (Channel& c : channels_) {
     if (!c.playing) continue;
     std::int16_t* in = scratch_.data();
@@ -134,16 +139,25 @@ void ChannelMixer::mix(std::int16_t* out, std::size_t count) {
         in[i] = c.samples[c.at++];
       }
     }
+    int* sum = c.ring ? music_.data() : effects_.data();
     for (std::size_t i = 0; i < n; ++i) {
-      // SDL's 16-bit mixing: the sample scaled by volume / 128, added, then held in range.
+      // SDL's 16-bit mixing: the sample scaled by volume / 128 and added.
       int s = in[i] * c.volume / kMaxVolume;
       if (c.fadeTotal > 0) s = s * c.fadeLeft / c.fadeTotal;  // a cut wave would click
-      out[i] = static_cast<std::int16_t>(std::clamp(out[i] + s, -32768, 32767));
+      sum[i] += s;
       if (c.fadeTotal > 0 && --c.fadeLeft <= 0) {
         c.playing = false;
         break;
       }
     }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const int middle = std::clamp(music_[i] + effects_[i], -32767, 32767);
+    // The side gives way at the loudest peaks: neither side leaves the range, the middle stays.
+    const int room = 32767 - std::abs(middle);
+    const int side = std::clamp(spread_.next(music_[i]), -room, room);
+    out[2 * i] = static_cast<std::int16_t>(middle + side);
+    out[2 * i + 1] = static_cast<std::int16_t>(middle - side);
   }
 }
 

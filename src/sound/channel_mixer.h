@@ -1,9 +1,11 @@
 #pragma once
-// The mixer: the platform's audio device at 44.1 kHz, mono, 16-bit, and a set of channels summed
-// into it. A channel plays a clip's samples (once or looping) or a music stream's ring; each has a
-// volume, a short fade out, and the device pauses as a whole. The sum is what SDL's own mixing
-// of 16-bit sound makes (each channel scaled by volume / 128, added, held within range). Game
-// calls lock the device for a moment; the callback never waits on anything else.
+// The mixer: the platform's audio device at 44.1 kHz, stereo, 16-bit, and a set of mono channels
+// summed into it. A channel plays a clip's samples (once or looping) or a music stream's ring;
+// each has a volume, a short fade out, and the device pauses as a whole. Each channel is scaled
+// by volume / 128 and added, as SDL mixes 16-bit sound. The one-shots sit in the middle; the
+// music gets a little width and space from StereoSpread; the sum is held within range and the
+// side gives way where it would leave it. Game calls lock the device for a moment; the callback
+// never waits on anything else.
 
 #include <atomic>
 #include <cstddef>
@@ -17,11 +19,33 @@ namespace ms {
 
 class SampleRing;
 
+/// Width for a mono sum: a side signal made of the sum's own echo a few milliseconds back, added
+/// to the left and taken from the right. The middle of the two, (left + right) / 2, is the sum
+/// itself, so a mono player hears exactly what it always heard.
+class StereoSpread {
+ public:
+  static constexpr std::size_t kDelay = 617;  // 14 ms at 44.1 kHz
+  static constexpr int kGain = 7;             // of 32: the side at about -13 dB
+  /// The side for the next sample of the sum.
+  int next(int sum) {
+    const int delayed = line_[at_];
+    line_[at_] = sum;
+    at_ = (at_ + 1) % kDelay;
+    return delayed * kGain / 32;
+  }
+
+ private:
+  int line_[kDelay] = {};
+  std::size_t at_ = 0;
+};
+
 class ChannelMixer {
  public:
   static constexpr int kRate = 44100;
+  static constexpr int kOutputs = 2;  // left, right
   static constexpr int kMaxVolume = 128;
-  /// Hears every mix made by any mixer (tests and tools; null to stop).
+  /// Hears every mix made by any mixer: `count` samples, left and right by turns (tests and
+  /// tools; null to stop).
   using Listener = void (*)(void* user, const std::int16_t* samples, std::size_t count);
   static void listen(Listener listener, void* user);
 
@@ -65,8 +89,8 @@ class ChannelMixer {
     int fadeTotal = 0;  // samples of the fade out; 0: none
     int fadeLeft = 0;
   };
-  static void callback(void* self, std::int16_t* out, std::size_t count);
-  void mix(std::int16_t* out, std::size_t count);
+  static void callback(void* self, std::int16_t* out, std::size_t frames);
+  void mix(std::int16_t* out, std::size_t frames);
   int freeChannel() const;
   bool valid(int channel) const {
     return channel >= 0 && static_cast<std::size_t>(channel) < channels_.size();
@@ -75,6 +99,8 @@ class ChannelMixer {
   AudioDevice device_;
   std::vector<Channel> channels_;
   std::vector<std::int16_t> scratch_;  // one channel's samples of a callback
+  std::vector<int> music_, effects_;   // the sums of a callback, held in range at the end
+  StereoSpread spread_;
 };
 
 }  // namespace ms

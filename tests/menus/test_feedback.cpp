@@ -170,6 +170,20 @@ TEST(PausePanel, ResumeRestartAndLevelChoiceActWhilePaused) {
       EXPECT_EQ(run.dump["prefs"]["Keys"], 40) << "the keys owned are kept";
     }
   }
+  // The bonus run's panel: Resume, and the level choice with the keys owned kept.
+  for (const PauseCase c : {PauseCase{"Resume", "BonusPortalLevel_1", false},
+                            PauseCase{"LevelChoice", "Levels", false}}) {
+    SCOPED_TRACE(std::string("bonus ") + c.button);
+    const LevelRun run = runHeadless(
+        {"--scene", "BonusPortalLevel_1", "--seconds", "1.4", "--pref", "Keys=40", "--input",
+         script(std::string("0.5 key escape\n1.0 click ") + c.button + "\n")});
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(run.dump["scene"], c.scene);
+    EXPECT_EQ(run.dump["timeScale"], 1);
+    if (std::string(c.button) == "LevelChoice") {
+      EXPECT_EQ(run.dump["prefs"]["Keys"], 40);
+    }
+  }
   // Running, the panel is hidden and its buttons cannot be reached; R still does nothing while
   // paused.
   const LevelRun paused = runHeadless(

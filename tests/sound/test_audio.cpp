@@ -379,7 +379,8 @@ TEST(MixerAudio, KeepsOnlyAFewPiecesOfMusicInMemory) {
   EXPECT_TRUE(audio->playing(again));
 }
 
-/// The mixer's output from now on, up to `samples` of it (the listener stops with it).
+/// The middle of the mixer's output from now on, (left + right) / 2 of each frame, up to
+/// `samples` of it (the listener stops with it).
 class HeardMix {
  public:
   explicit HeardMix(std::size_t samples) : samples_(samples) {
@@ -398,7 +399,9 @@ class HeardMix {
   static void hear(void* self, const std::int16_t* s, std::size_t count) {
     auto* me = static_cast<HeardMix*>(self);
     std::size_t at = me->count_.load();
-    for (std::size_t i = 0; i < count && at < me->samples_.size(); ++i) me->samples_[at++] = s[i];
+    for (std::size_t i = 0; i + 1 < count && at < me->samples_.size(); i += 2) {
+      me->samples_[at++] = static_cast<std::int16_t>((s[i] + s[i + 1]) / 2);
+    }
     me->count_.store(at);
   }
   std::vector<std::int16_t> samples_;
@@ -490,6 +493,59 @@ TEST(MixerAudio, AStoppedVoiceFadesOutWithoutAClick) {
   EXPECT_LE(biggestStep, toneStep * 1.1 + 200);
   EXPECT_EQ(heard[count - 1], 0);  // and it has ended
   EXPECT_FALSE(audio->playing(voice));
+}
+
+// The mix is stereo: a one-shot sits in the middle (left and right the same), the music has a
+// little width (its side a fraction of its middle), and the middle is the plain sum.
+TEST(MixerAudio, TheMusicIsWideAndTheOneShotsSitInTheMiddle) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ClipLibrary lib = clipsFrom(R"({"clips": {
+      "tone": {"wave": "sine", "volume": 0.8, "notes": [["A4", 3]]},
+      "song": {"loop": true, "volume": 0.7, "bpm": 120, "tracks": [
+        {"wave": "saw", "notes": [{"repeat": 8, "notes": [["C4", 0.5], ["G4", 0.5]]}]}]}}})");
+  std::string error;
+  std::unique_ptr<MixerAudio> audio = MixerAudio::open(lib, error);
+  if (!audio) GTEST_SKIP() << "no audio device: " << error;
+  struct Sides {
+    double middle = 0, side = 0;  // energies
+    std::atomic<bool> on{false};
+  } sides;
+  auto listen = [&] {
+    ChannelMixer::listen(
+        [](void* user, const std::int16_t* s, std::size_t count) {
+          auto* me = static_cast<Sides*>(user);
+          if (!me->on) return;
+          for (std::size_t i = 0; i + 1 < count; i += 2) {
+            const double m = (s[i] + s[i + 1]) / 2.0, d = (s[i] - s[i + 1]) / 2.0;
+            me->middle += m * m;
+            me->side += d * d;
+          }
+        },
+        &sides);
+  };
+  auto hear = [&](const char* clip, bool loop) {
+    const int voice = audio->play(clip, 1, loop);
+    audio->waitUntilIdle();
+    audio->update(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sides.middle = sides.side = 0;
+    sides.on = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sides.on = false;
+    audio->stop(voice);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return std::pair(sides.middle, sides.side);
+  };
+  listen();
+  const auto [toneMiddle, toneSide] = hear("tone", false);
+  EXPECT_GT(toneMiddle, 0);
+  EXPECT_EQ(toneSide, 0);
+  const auto [songMiddle, songSide] = hear("song", true);
+  ChannelMixer::listen(nullptr, nullptr);
+  ASSERT_GT(songMiddle, 0);
+  const double width = std::sqrt(songSide / songMiddle);
+  EXPECT_GT(width, 0.1);
+  EXPECT_LT(width, 0.4);
 }
 
 TEST(OpenAudio, HeadlessIsSilentWithoutTryingADevice) {

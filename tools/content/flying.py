@@ -247,7 +247,8 @@ def hint(text):
     return obj("HintCanvas", layer="UI",
                comps=[{"type": "Canvas", "anchor": "Bottom", "sortingOrder": 15},
                       {"type": "DestroyObject", "destroyAfter": 6}],
-               children=[label("Hint", [0, 60], text, 30, "#C3B6E6", bold=False)])
+               children=[P.panel("HintPanel", [0, 60], [680, 58], radius=29),
+                         label("Hint", [0, 60], text, 30, "#EDE6FF", bold=False)])
 
 
 def flying_scene(camera, runner, blocks, tile_fields, first_block, first_y, ceiling_sprite,
