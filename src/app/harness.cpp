@@ -18,8 +18,12 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app/autopilot.h"
+#include "app/browser_hooks.h"
 #include "app/dump.h"
 #include "app/file_checks.h"
 #include "app/input_script.h"
@@ -29,6 +33,7 @@
 #include "engine/game.h"
 #include "engine/game_host.h"
 #include "platform/data_folder.h"
+#include "platform/threads.h"
 
 namespace ms {
 
@@ -467,13 +472,17 @@ RunLength runLength(const Options& o, const Recording* replay) {
 // The frame loop: input from the window, a replay, the script and the autopilot, then a frame.
 class FrameLoop {
  public:
+  enum class Step { Next, Done, Failed };
+
   FrameLoop(Game& game, const Options& o, Window* window, const Recording* replay,
-            std::vector<ScriptAction> actions)
+            std::vector<ScriptAction> actions, RunLength length, Recording* record)
       : game_(game),
         o_(o),
         window_(window),
         replay_(replay),
-        script_(std::move(actions), o.inputFile) {
+        script_(std::move(actions), o.inputFile),
+        length_(length),
+        record_(record) {
     if (window_) {
       // A script or a replay drives the pointer alone, so it gives the same events in a window
       // as headless; a run that must end on its own is not held up by focus changes.
@@ -483,35 +492,48 @@ class FrameLoop {
   }
 
   /// Runs until the length is reached, the script or the game quits, or the window closes;
-  /// returns an error of the script, or "".
-  std::string run(const RunLength& length, Recording* record) {
-    constexpr double kTolerance = 1e-9;
-    for (long k = 1; length.frames < 0 || k <= length.frames; ++k) {
-      if (length.seconds && game_.time().unscaledTime() + kTolerance >= *length.seconds) break;
-      game_.input().beginFrame();
-      float dt = static_cast<float>(o_.dt);
-      if (window_) {
-        if (!window_->pumpEvents(game_)) break;
-        if (window_->suspended()) {
-          --k;
-          continue;
-        }
-        dt = window_->frameSeconds();
-      }
-      if (replay_) {
-        replay_->replay(static_cast<std::size_t>(k - 1), game_.input());
-        dt = replay_->frames[static_cast<std::size_t>(k - 1)].dt;
-      } else {
-        const ScriptPlayer::Step step = script_.apply(game_, game_.time().unscaledTime());
-        if (step == ScriptPlayer::Step::Failed) return script_.error();
-        if (step == ScriptPlayer::Step::Quit) break;
-        if (o_.autoplay) pilot_.apply(game_);
-      }
-      if (record) record->capture(game_.input(), dt);
-      game_.frame(dt);
-      if (window_) window_->present();
-      if (game_.quitRequested()) break;
+  /// returns what the last frame said (Done, or Failed: see end()).
+  Step runToEnd() {
+    Step step = Step::Next;
+    while ((step = frame()) == Step::Next) {
     }
+    return step;
+  }
+
+  /// One frame (none while the window is suspended): Next while the run goes on.
+  Step frame() {
+    constexpr double kTolerance = 1e-9;
+    if (length_.frames >= 0 && k_ > length_.frames) return Step::Done;
+    if (length_.seconds && game_.time().unscaledTime() + kTolerance >= *length_.seconds) {
+      return Step::Done;
+    }
+    game_.input().beginFrame();
+    float dt = static_cast<float>(o_.dt);
+    if (window_) {
+      if (!window_->pumpEvents(game_)) return Step::Done;
+      if (window_->suspended()) return Step::Next;
+      dt = window_->frameSeconds();
+    }
+    if (replay_) {
+      replay_->replay(static_cast<std::size_t>(k_ - 1), game_.input());
+      dt = replay_->frames[static_cast<std::size_t>(k_ - 1)].dt;
+    } else {
+      const ScriptPlayer::Step step = script_.apply(game_, game_.time().unscaledTime());
+      if (step == ScriptPlayer::Step::Failed) return Step::Failed;
+      if (step == ScriptPlayer::Step::Quit) return Step::Done;
+      if (o_.autoplay) pilot_.apply(game_);
+    }
+    if (record_) record_->capture(game_.input(), dt);
+    game_.frame(dt);
+    if (window_) window_->present();
+    ++k_;
+    return game_.quitRequested() ? Step::Done : Step::Next;
+  }
+
+  /// After the last frame (last: what frame() said then): the script's error when it failed,
+  /// else "" (the script's lines never reached are named on stderr).
+  std::string end(Step last) const {
+    if (last == Step::Failed) return script_.error();
     if (!replay_) {
       const std::string unrun = script_.neverRan(game_.time().unscaledTime());
       if (!unrun.empty()) std::cerr << "mainspring: " << unrun << "\n";
@@ -526,6 +548,9 @@ class FrameLoop {
   const Recording* replay_;
   ScriptPlayer script_;
   Autopilot pilot_;
+  RunLength length_;
+  Recording* record_;
+  long k_ = 1;
 };
 
 // What a run leaves behind: the record, the dump, the screenshot and the store.
@@ -552,14 +577,24 @@ std::string writeOutputs(Game& game, const Options& o, const Recording* record,
 // A window's start: the project, and the sprites and clips, are read on two threads while
 // this one connects to the display and opens the window; then the window is wired in. Neither
 // reader touches SDL's video, and the window touches neither the game nor the libraries
-// until both readers are done. The first error in that order is the one reported.
+// until both readers are done. The first error in that order is the one reported. Without
+// threads the three run one after the other.
 std::string openWindowWhileLoading(const Options& o, const WindowSize& size, DisplayCheck& display,
                                    Game& game, Presentation& presentation) {
   std::string projectError;
   std::string mediaError;
+  const auto loadProject = [&] { projectError = game.host().loadProject(); };
+  const auto loadMedia = [&] { mediaError = presentation.load(game.config().scenesDir, true); };
   {
-    std::jthread project([&] { projectError = game.host().loadProject(); });
-    std::jthread media([&] { mediaError = presentation.load(game.config().scenesDir, true); });
+    JoiningThread project;
+    JoiningThread media;
+    if constexpr (kThreadsAvailable) {
+      project = JoiningThread(loadProject);
+      media = JoiningThread(loadMedia);
+    } else {
+      loadProject();
+      loadMedia();
+    }
     if (std::string error = display.run(rendererChoice(o.renderer)); !error.empty()) {
       return error;
     }
@@ -592,6 +627,105 @@ int fail(const std::string& error) {
   return 2;
 }
 
+// Everything a run holds from its start to its outputs. It lives on the heap: in the web
+// build the browser calls each frame after run() has returned.
+struct Session {
+  Session(const Options& o, const GameConfig& config) : options(o), game(config) {}
+  Options options;
+  Recording replayed;
+  const Recording* replay = nullptr;
+  Recording recorded;
+  Recording* record = nullptr;
+  DisplayCheck display;
+  // The presentation outlives the game: the game's audio backend reads the clip library
+  // (its synthesis thread may still be working when a short run ends).
+  Presentation presentation;
+  Game game;
+  std::unique_ptr<FrameLoop> loop;
+};
+
+// Loads the project and the first scene, opens the window or the headless frame, and makes
+// the frame loop. Returns "" or the error.
+std::string startSession(Session& s, const WindowSize& size, const std::string& storeNote) {
+  const Options& o = s.options;
+  Game& game = s.game;
+  const Recording* replay = s.replay;
+  std::vector<ScriptAction> actions;
+  if (std::string error = loadScript(o.inputFile, actions); !error.empty()) return error;
+  game.log().echo = o.verbose || !o.headless;
+  registerGameBehaviours(game.registry());
+  const bool drawn = !o.headless || !o.screenshotFile.empty();
+  if (o.headless) {
+    if (std::string error = game.host().loadProject(); !error.empty()) return error;
+    if (std::string error = s.presentation.load(game.config().scenesDir, drawn); !error.empty()) {
+      return error;
+    }
+    if (std::string error = s.presentation.openHeadless(game, drawn, size.w, size.h);
+        !error.empty()) {
+      return error;
+    }
+  } else if (std::string error = openWindowWhileLoading(o, size, s.display, game, s.presentation);
+             !error.empty()) {
+    return error;
+  }
+  reportStoreNote(game, storeNote);
+  reportStoreNote(game, game.prefs().load());
+  // Every failed save is told when it happens, with its cause; the next save point tries again.
+  game.prefs().onSaveFailed = [&game](const std::string& line) { reportStoreNote(game, line); };
+  if (LocalServicesClient* local = game.localServices()) {
+    reportStoreNote(game, local->loadNote());
+    local->onSaveFailed = [&game](const std::string& line) { reportStoreNote(game, line); };
+  }
+  if (std::string error = applyStartValues(game, o, replay); !error.empty()) return error;
+
+  const std::string first = replay                     ? replay->scene
+                            : !o.scene.empty()         ? o.scene
+                            : game.sceneList().empty() ? std::string()
+                                                       : game.sceneList().front();
+  if (!o.recordFile.empty()) {
+    s.record = &s.recorded;
+    s.recorded.seed = game.config().seed;
+    s.recorded.scene = first;
+    s.recorded.content = contentFingerprint(game.config().scenesDir);
+    s.recorded.prefs = game.prefs().serialize();
+    s.recorded.sets = game.host().overrides;
+  }
+  if (std::string error = game.loadSceneNow(first); !error.empty()) {
+    // The first scene's overrides of a replay are the recording's own.
+    if (replay && error.starts_with("--set ")) error = o.replayFile + ": the recorded " + error;
+    return error;
+  }
+  s.loop = std::make_unique<FrameLoop>(game, o, s.presentation.window(), replay, std::move(actions),
+                                       runLength(o, replay), s.record);
+  return {};
+}
+
+// After the last frame (last: what the loop's last frame said): the script's error, else the
+// outputs. Returns the exit code.
+int finishSession(Session& s, FrameLoop::Step last) {
+  if (std::string error = s.loop->end(last); !error.empty()) return fail(error);
+  if (std::string error = writeOutputs(s.game, s.options, s.record, s.presentation);
+      !error.empty()) {
+    return fail(error);
+  }
+  return 0;
+}
+
+#ifdef __EMSCRIPTEN__
+// The browser's frame: one frame of the loop; after the last, the outputs, and no more frames.
+void browserFrame(void* session) {
+  Session& s = *static_cast<Session*>(session);
+  const double start = emscripten_get_now();
+  const FrameLoop::Step step = s.loop->frame();
+  reportBrowserFrame(emscripten_get_now() - start);
+  if (step == FrameLoop::Step::Next) return;
+  emscripten_cancel_main_loop();
+  setBrowserGame(nullptr);
+  finishSession(s, step);
+  delete &s;
+}
+#endif
+
 }  // namespace
 
 int run(const Options& o) {
@@ -604,75 +738,32 @@ int run(const Options& o) {
     if (std::string error = parseWindowSize(o.window, size); !error.empty()) return fail(error);
   }
   Recording replayed;
-  const Recording* replay = o.replayFile.empty() ? nullptr : &replayed;
-  if (std::string error; replay && !replayed.load(o.replayFile, error)) return fail(error);
-  if (replay) {
-    config.seed = replay->seed;
-    if (std::string error = checkContent(o.replayFile, *replay, config.scenesDir); !error.empty()) {
-      return fail(error);
-    }
-  }
-  std::vector<ScriptAction> actions;
-  if (std::string error = loadScript(o.inputFile, actions); !error.empty()) return fail(error);
-  DisplayCheck display;
-
-  // The presentation outlives the game: the game's audio backend reads the clip library
-  // (its synthesis thread may still be working when a short run ends).
-  Presentation presentation;
-  Game game(config);
-  game.log().echo = o.verbose || !o.headless;
-  registerGameBehaviours(game.registry());
-  const bool drawn = !o.headless || !o.screenshotFile.empty();
-  if (o.headless) {
-    if (std::string error = game.host().loadProject(); !error.empty()) return fail(error);
-    if (std::string error = presentation.load(config.scenesDir, drawn); !error.empty()) {
-      return fail(error);
-    }
-    if (std::string error = presentation.openHeadless(game, drawn, size.w, size.h);
+  if (!o.replayFile.empty()) {
+    if (std::string error; !replayed.load(o.replayFile, error)) return fail(error);
+    config.seed = replayed.seed;
+    if (std::string error = checkContent(o.replayFile, replayed, config.scenesDir);
         !error.empty()) {
       return fail(error);
     }
-  } else if (std::string error = openWindowWhileLoading(o, size, display, game, presentation);
-             !error.empty()) {
+  }
+  auto session = std::make_unique<Session>(o, config);
+  if (!o.replayFile.empty()) {
+    session->replayed = std::move(replayed);
+    session->replay = &session->replayed;
+  }
+  if (std::string error = startSession(*session, size, storeNote); !error.empty()) {
     return fail(error);
   }
-  reportStoreNote(game, storeNote);
-  reportStoreNote(game, game.prefs().load());
-  // Every failed save is told when it happens, with its cause; the next save point tries again.
-  game.prefs().onSaveFailed = [&game](const std::string& line) { reportStoreNote(game, line); };
-  if (LocalServicesClient* local = game.localServices()) {
-    reportStoreNote(game, local->loadNote());
-    local->onSaveFailed = [&game](const std::string& line) { reportStoreNote(game, line); };
+#ifdef __EMSCRIPTEN__
+  // The browser paces the frames (at the display's rate) and draws after each; run() returns
+  // at once and the session lives on until the last frame.
+  if (!o.headless) {
+    setBrowserGame(&session->game);
+    emscripten_set_main_loop_arg(browserFrame, session.release(), 0, false);
+    return 0;
   }
-  if (std::string error = applyStartValues(game, o, replay); !error.empty()) return fail(error);
-
-  const std::string first = replay                     ? replay->scene
-                            : !o.scene.empty()         ? o.scene
-                            : game.sceneList().empty() ? std::string()
-                                                       : game.sceneList().front();
-  Recording recorded;
-  Recording* record = o.recordFile.empty() ? nullptr : &recorded;
-  if (record) {
-    recorded.seed = config.seed;
-    recorded.scene = first;
-    recorded.content = contentFingerprint(config.scenesDir);
-    recorded.prefs = game.prefs().serialize();
-    recorded.sets = game.host().overrides;
-  }
-  if (std::string error = game.loadSceneNow(first); !error.empty()) {
-    // The first scene's overrides of a replay are the recording's own.
-    if (replay && error.starts_with("--set ")) error = o.replayFile + ": the recorded " + error;
-    return fail(error);
-  }
-
-  FrameLoop loop(game, o, presentation.window(), replay, std::move(actions));
-  if (std::string error = loop.run(runLength(o, replay), record); !error.empty()) {
-    return fail(error);
-  }
-  if (std::string error = writeOutputs(game, o, record, presentation); !error.empty()) {
-    return fail(error);
-  }
-  return 0;
+#endif
+  return finishSession(*session, session->loop->runToEnd());
 }
 
 }  // namespace ms

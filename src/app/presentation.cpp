@@ -117,7 +117,11 @@ std::string Presentation::attachWindow(Game& game) {
   Window* win = window_.get();
   win->onSuspendChanged = [&game](bool suspended) {
     game.audio().suspend(suspended);
-    if (suspended) game.prefs().save();
+    if (suspended) {
+      game.prefs().save();
+    } else {
+      game.input().markResumed();
+    }
   };
   game.host().urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
   game.fullscreenToggle = [win] { win->setFullscreen(!win->fullscreen()); };

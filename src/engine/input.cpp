@@ -41,6 +41,7 @@ void Input::padGone() {
 
 void Input::beginFrame() {
   frame_.fill(false);
+  resumed_ = false;
 }
 
 void Input::endStep() {

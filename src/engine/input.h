@@ -56,6 +56,10 @@ class Input {
   /// Forgets the presses no physics step has seen (a paused frame: no step can see them).
   void dropStepPresses() { step_.fill(false); }
   bool pressedThisFrame(Key k) const { return frame_[index(k)]; }
+  /// The game comes back from the background (focus lost, a hidden page) in this frame: a run
+  /// pauses, as it would for Escape, so the player resumes it.
+  void markResumed() { resumed_ = true; }
+  bool resumedThisFrame() const { return resumed_; }
 
  private:
   // Who holds a key: one bit for the keyboard and mouse, one per gamepad button.
@@ -71,6 +75,7 @@ class Input {
   std::array<std::uint8_t, kKeyCount> holders_{};
   Vec2 pointer_;
   bool inStep_ = false;
+  bool resumed_ = false;
   bool hasPointer_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -71,6 +73,7 @@ std::optional<float> toFloat(double number) {
 // The double that prints as the shortest text giving back value, so 0.2f is written "0.2"
 // rather than "0.20000000298023224".
 double forWriting(float value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   char text[32] = {};
   const auto printed = std::to_chars(text, text + sizeof text, value);
   double shortest = 0.0;
@@ -79,6 +82,17 @@ double forWriting(float value) {
     return static_cast<double>(value);
   }
   return shortest;
+#else
+  // Libraries without floating-point to_chars (the web build's): the fewest significant
+  // digits that read back as value.
+  for (int digits = 1; digits <= 9; ++digits) {
+    char text[32] = {};
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    const double shortest = std::strtod(text, nullptr);
+    if (toFloat(shortest) == value) return shortest;
+  }
+  return static_cast<double>(value);
+#endif
 }
 
 // Parses JSON text, rejecting a key repeated inside one object (the library keeps the last one

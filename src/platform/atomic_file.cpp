@@ -7,6 +7,10 @@
 
 #include "platform/os_files.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace ms {
 namespace {
 
@@ -92,6 +96,12 @@ bool writeFileAtomically(const std::string& path, std::string_view data, std::st
     calls.remove(temporary);
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // In a page the files live in memory: the page copies them to the browser's storage.
+  EM_ASM({
+    if (Module["persistFiles"]) Module["persistFiles"]();
+  });
+#endif
   if (!calls.syncFolder(folderOf(path))) return failed(why, "cannot sync the folder of", path);
   return true;
 }

@@ -85,6 +85,9 @@ bool Window::open(int w, int h, bool fullscreen, RendererChoice choice, std::str
   SDL_RendererInfo info{};
   paced_ = SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) ||
            !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+#ifdef __EMSCRIPTEN__
+  paced_ = false;  // the browser calls each frame at the display's rate
+#endif
   SDL_SetWindowMinimumSize(window_, 320, 180);
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
@@ -156,6 +159,9 @@ bool Window::pumpEvents(Game& game) {
 }
 
 bool Window::nextEvent(SDL_Event& e, bool wait) {
+#ifdef __EMSCRIPTEN__
+  wait = false;  // a page never blocks: the browser calls the next frame
+#endif
   return (wait ? SDL_WaitEventTimeout(&e, 100) : SDL_PollEvent(&e)) != 0;
 }
 
@@ -214,10 +220,12 @@ bool Window::windowEvent(const SDL_WindowEvent& w) {
   switch (w.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:  // also a page in another tab or behind the phone's lock
       setSuspended(true);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
       setSuspended(false);
       break;
     case SDL_WINDOWEVENT_CLOSE:

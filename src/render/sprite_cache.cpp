@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/threads.h"
+
 namespace ms {
 
 namespace {
@@ -203,6 +205,15 @@ void SpriteCache::paintGathered(bool dropOthers) {
   gathered_.clear();
   if (dropOthers) dropUnusedSince(frame_);
   if (todo.empty()) return;
+  if constexpr (!kThreadsAvailable) {
+    for (const Plan& p : todo) {
+      if (!lookup(p)) {
+        store(p, paint(p)).lastUsed = frame_;
+        ++paintedAhead_;
+      }
+    }
+    return;
+  }
   // Threads paint them, the largest first so that they finish together, while this thread
   // makes the textures of those done (SDL wants them made here). The paintings under way or
   // waiting for their texture stay within a budget of raster bytes; one larger than the budget
@@ -234,7 +245,7 @@ void SpriteCache::paintGathered(bool dropOthers) {
   const std::size_t count =
       std::min({kPainters, todo.size(),
                 static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency()))});
-  std::vector<std::jthread> painters;
+  std::vector<JoiningThread> painters;
   for (std::size_t k = 0; k < count; ++k) painters.emplace_back(painter);
   for (std::size_t made = 0; made < todo.size(); ++made) {
     std::unique_lock<std::mutex> lock(mutex);

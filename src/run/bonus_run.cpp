@@ -71,7 +71,11 @@ void LevelBonusInterface::onFrame() {
   hud.tickScore(dt, score);
 
   // Pause and resume; also while dying (a pause then holds the return back).
-  if (game().input().pressedThisFrame(Key::Escape) && !returning_) {
+  // Coming back from the background pauses a running level.
+  const Input& input = game().input();
+  const bool pauseAsked =
+      input.pressedThisFrame(Key::Escape) || (input.resumedThisFrame() && !pause);
+  if (pauseAsked && !returning_) {
     togglePause(game(), hud, pause, /*flagWhileRunning=*/false);
   }
 }

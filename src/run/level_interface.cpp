@@ -222,7 +222,10 @@ void LevelInterface::onFrame() {
 
   // Pause and resume (not once the death sequence has begun). A pause in the frame of a
   // restart would carry the stopped clock into the reloaded level.
-  if (input.pressedThisFrame(Key::Escape) && !_timeLostWinOn && !restart) {
+  // Coming back from the background pauses a running level.
+  const bool pauseAsked =
+      input.pressedThisFrame(Key::Escape) || (input.resumedThisFrame() && pause);
+  if (pauseAsked && !_timeLostWinOn && !restart) {
     togglePause(game(), hud, pause, /*flagWhileRunning=*/true);
   }
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/threads.h"
+
 namespace ms {
 
 namespace {
@@ -165,8 +167,10 @@ std::unique_ptr<MixerAudio> MixerAudio::start(const ClipLibrary& clips) {
     audio->clips_[static_cast<std::size_t>(i)].state = State::Queued;
     audio->queue_.push_back(i);
   }
-  audio->worker_ = std::thread([raw = audio.get()] { raw->work(); });
-  audio->feeder_ = std::thread([raw = audio.get()] { raw->feed(); });
+  if constexpr (kThreadsAvailable) {
+    audio->worker_ = std::thread([raw = audio.get()] { raw->work(); });
+    audio->feeder_ = std::thread([raw = audio.get()] { raw->feed(); });
+  }
   return audio;
 }
 
@@ -174,59 +178,78 @@ void MixerAudio::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return quit_ || !queue_.empty(); });
-    if (quit_) return;
-    const int index = queue_.front();
-    queue_.pop_front();
-    busy_ = true;
-    const ClipDef& def = *clips_[static_cast<std::size_t>(index)].def;
-    lock.unlock();
-    // Music is only prepared (it is made as it plays); a one-shot is made whole, as it may
-    // sound many times at once.
-    std::unique_ptr<ClipStream> prepared;
-    std::vector<std::int16_t> samples;
-    if (def.loop) {
-      prepared = std::make_unique<ClipStream>(def, kRate, &quit_);
-    } else {
-      const std::vector<float> mono = synthesise(def, kRate, &quit_);
-      samples.resize(mono.size());
-      std::transform(mono.begin(), mono.end(), samples.begin(), toInt16);
-    }
-    if (quit_) return;
-    lock.lock();
-    Clip& c = clips_[static_cast<std::size_t>(index)];
-    c.samples = std::move(samples);
-    c.prepared = std::move(prepared);
-    c.state = State::Ready;
-    busy_ = false;
-    changed_.notify_all();
+    if (quit_ || !makeNext(lock)) return;
   }
 }
 
+bool MixerAudio::makeNext(std::unique_lock<std::mutex>& lock) {
+  const int index = queue_.front();
+  queue_.pop_front();
+  busy_ = true;
+  const ClipDef& def = *clips_[static_cast<std::size_t>(index)].def;
+  lock.unlock();
+  // Music is only prepared (it is made as it plays); a one-shot is made whole, as it may
+  // sound many times at once.
+  std::unique_ptr<ClipStream> prepared;
+  std::vector<std::int16_t> samples;
+  if (def.loop) {
+    prepared = std::make_unique<ClipStream>(def, kRate, &quit_);
+  } else {
+    const std::vector<float> mono = synthesise(def, kRate, &quit_);
+    samples.resize(mono.size());
+    std::transform(mono.begin(), mono.end(), samples.begin(), toInt16);
+  }
+  if (quit_) return false;
+  lock.lock();
+  Clip& c = clips_[static_cast<std::size_t>(index)];
+  c.samples = std::move(samples);
+  c.prepared = std::move(prepared);
+  c.state = State::Ready;
+  busy_ = false;
+  changed_.notify_all();
+  return true;
+}
+
 void MixerAudio::feed() {
-  std::vector<float> piece(kFeedPiece);
-  std::vector<std::int16_t> pcm(kFeedPiece);
   std::vector<std::shared_ptr<Stream>> streams;
   std::unique_lock<std::mutex> lock(feedMutex_);
   while (!quit_) {
     streams.assign(feeding_.begin(), feeding_.end());
     lock.unlock();
-    for (const std::shared_ptr<Stream>& s : streams) {
-      while (!s->ended && s->ring.space() >= kFeedPiece && !quit_) {
-        std::size_t n = kFeedPiece;
-        if (!s->loop) n = std::min(n, s->synth.length() - s->made);
-        n = s->synth.render(piece.data(), n);
-        std::transform(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n), pcm.begin(),
-                       toInt16);
-        s->ring.write(pcm.data(), n);
-        s->made += n;
-        if (n == 0 || (!s->loop && s->made >= s->synth.length())) s->ended = true;
-      }
-    }
+    feedStreams(streams);
     streams.clear();  // a stream let go of meanwhile is freed here, outside the lock
     lock.lock();
     fed_.wait_for(lock, kFeedEvery, [this] { return quit_ || feedNow_; });
     feedNow_ = false;
   }
+}
+
+void MixerAudio::feedStreams(const std::vector<std::shared_ptr<Stream>>& streams) {
+  std::vector<float> piece(kFeedPiece);
+  std::vector<std::int16_t> pcm(kFeedPiece);
+  for (const std::shared_ptr<Stream>& s : streams) {
+    while (!s->ended && s->ring.space() >= kFeedPiece && !quit_) {
+      std::size_t n = kFeedPiece;
+      if (!s->loop) n = std::min(n, s->synth.length() - s->made);
+      n = s->synth.render(piece.data(), n);
+      std::transform(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n), pcm.begin(),
+                     toInt16);
+      s->ring.write(pcm.data(), n);
+      s->made += n;
+      if (n == 0 || (!s->loop && s->made >= s->synth.length())) s->ended = true;
+    }
+  }
+}
+
+void MixerAudio::workInline(bool everything) {
+  // Without threads: the clips asked for first are made now (all of them when asked), and
+  // the music streams are topped up, once a frame from update().
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!queue_.empty() && makeNext(lock)) {
+    if (!everything) break;
+  }
+  lock.unlock();
+  feedStreams(feeding_);
 }
 
 MixerAudio::~MixerAudio() {
@@ -270,6 +293,7 @@ void MixerAudio::prepareAll() {
 }
 
 void MixerAudio::waitUntilIdle() {
+  if constexpr (!kThreadsAvailable) workInline(true);
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
@@ -473,6 +497,7 @@ void MixerAudio::releaseStreams() {
 }
 
 void MixerAudio::update(double /*seconds*/) {
+  if constexpr (!kThreadsAvailable) workInline(false);
   if (!mixer_.isOpen()) return;
   releaseStreams();
   // Channels that finished keep their voice until reused; playing() asks the mixer.

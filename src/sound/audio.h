@@ -156,7 +156,14 @@ class MixerAudio : public AudioBackend {
     int streamChannel = -1;          // the channel that plays the stream, fading out included
   };
   void work();
+  /// Makes the clip at the front of the queue (mutex_ held on entry and on return); false
+  /// when quitting stopped it.
+  bool makeNext(std::unique_lock<std::mutex>& lock);
   void feed();
+  /// Tops up each stream's ring.
+  void feedStreams(const std::vector<std::shared_ptr<Stream>>& streams);
+  /// Where there are no threads: the next clip (every clip when asked) and the streams.
+  void workInline(bool everything);
   /// Puts the clip at the front of the queue unless it is ready; true when ready (mutex_ held).
   bool wantLocked(int index);
   int channelOf(int voice) const;

@@ -161,6 +161,22 @@ TEST_F(BonusRunTest, EscapePausesAndResumes) {
   EXPECT_EQ(game().log().lines().back(), "true");
 }
 
+TEST_F(BonusRunTest, ComingBackFromTheBackgroundPausesARunningBonusOnly) {
+  LevelBonusInterface& b = buildBonus();
+  frame();
+  auto resumedFrame = [&] {
+    game().input().beginFrame();
+    game().input().markResumed();
+    game().frame(kDt);
+  };
+  resumedFrame();
+  EXPECT_EQ(game().time().scale(), 0);
+  EXPECT_TRUE(b.pause) << "true while paused";
+  resumedFrame();  // already paused: it stays paused
+  EXPECT_EQ(game().time().scale(), 0);
+  EXPECT_TRUE(b.pause);
+}
+
 TEST_F(BonusRunTest, APauseWhileDyingHoldsTheReturnBack) {
   LevelBonusInterface& b = buildBonus();
   frame();

@@ -270,6 +270,28 @@ TEST_F(LevelInterfaceTest, RAndEscapeInOneFrameRestartWithoutStoppingTheClock) {
   EXPECT_EQ(game().time().scale(), 1);
 }
 
+TEST_F(LevelInterfaceTest, ComingBackFromTheBackgroundPausesARunningLevelOnly) {
+  LevelInterface& li = buildLevel();
+  frame();
+  auto resumedFrame = [&] {
+    game().input().beginFrame();
+    game().input().markResumed();
+    game().frame(kDt);
+  };
+  resumedFrame();
+  EXPECT_EQ(game().time().scale(), 0);
+  EXPECT_FALSE(li.pause);
+  EXPECT_TRUE(li.hud.textPause->activeSelf());
+  // Already paused: it stays paused (coming back is no toggle).
+  resumedFrame();
+  frame();
+  EXPECT_EQ(game().time().scale(), 0);
+  EXPECT_FALSE(li.pause);
+  frame(Key::Escape);
+  EXPECT_EQ(game().time().scale(), 1);
+  EXPECT_TRUE(li.pause);
+}
+
 // ---- death ----
 
 TEST_F(LevelInterfaceTest, TheCountdownRunningOutKillsTheRunnerOnce) {
