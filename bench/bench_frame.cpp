@@ -1,10 +1,14 @@
 // Frame cost at steady state, next to the bare physics of the same world.
 //
-// Level_1 (and the flying levels Level_5 and Level_6): the autopilot plays (no drawing); after a
-// warm-up each frame is timed on its own (the autopilot's input is fed outside the timed part).
-// Every kSnapshotEvery frames the bodies are copied out; each copy is then rebuilt in a plain Box2D
-// world and in the engine's PhysicsWorld and stepped on its own. The ratio is the frame cost over
-// the bare Box2D step.
+// Each level: the autopilot plays (no drawing); after a warm-up each frame is timed on its own
+// (the autopilot's input is fed outside the timed part). The figures are taken in turn, in
+// blocks of kBlock frames: the bodies are copied out, kBlock game frames are timed, then the copy
+// is rebuilt in a plain Box2D world and kBlock bare steps are timed. Each block gives one ratio
+// of the two means (same bodies, same second of the machine; not of the medians: most bare steps
+// of a fresh copy cost far less than its few expensive ones); the ratio is the
+// median of the blocks and its spread the distance between their quartiles. The plain ratio of
+// all frames over all bare steps is reported beside it. The engine's PhysicsWorld is stepped on the
+// same copies afterwards.
 //
 // Peer workload: scenes/Peer_Workload.json, 3660 frames at 60 Hz, one physics step each, frames
 // 61 to 3660 timed. A frame that chains a block is one in which a new block appears; its
@@ -17,7 +21,8 @@
 namespace ms::bench {
 namespace {
 
-constexpr int kSnapshotEvery = 600;
+constexpr int kSnapshotEvery = 600;  // a multiple of kBlock
+constexpr int kBlock = 60;
 constexpr int kStepsPerBuild = 60;
 
 /// Frame cost of one level. Level 1 reports its figures under their plain names; every other
@@ -38,21 +43,29 @@ void levelFrame(benchmark::State& state, const char* scene, const std::string& s
     s.game.frame(static_cast<float>(Session::kDt));
   }
   const std::size_t loadsBefore = s.game.scenesLoaded().size();
-  Samples frames;
+  Samples frames, bare, ratios, block;
   std::vector<Snapshot> snapshots;
+  Snapshot blockStart;
   std::size_t maxObjects = 0;
   long k = 0;
   for (auto _ : state) {
+    if (k % kBlock == 0) blockStart = takeSnapshot(s.game);
     feed();
     const auto start = Clock::now();
     s.game.frame(static_cast<float>(Session::kDt));
     const double us = microsSince(start);
     state.SetIterationTime(us * 1e-6);
     frames.add(us);
+    block.add(us);
     maxObjects = std::max(maxObjects, s.game.objectCount());
-    if (k++ % kSnapshotEvery == 0) snapshots.push_back(takeSnapshot(s.game));
+    if (k % kSnapshotEvery == 0) snapshots.push_back(blockStart);
+    if (++k % kBlock == 0) {
+      const Samples steps = timeSteps<BareWorld>({blockStart}, 1, kBlock);
+      bare.add(steps);
+      if (steps.mean() > 0) ratios.add(block.mean() / steps.mean());
+      block = Samples();
+    }
   }
-  const Samples bare = timeSteps<BareWorld>(snapshots, pick(10, 3), kStepsPerBuild);
   const Samples engine = timeSteps<EngineWorld>(snapshots, pick(10, 3), kStepsPerBuild);
   const std::string level = suffix.empty() ? "level1" : suffix.substr(1);
   state.counters["frame_cost_us" + suffix] = frames.mean();
@@ -61,7 +74,13 @@ void levelFrame(benchmark::State& state, const char* scene, const std::string& s
   state.counters["box2d_step_us" + suffix] = bare.mean();
   state.counters["box2d_step_us_median" + suffix] = bare.median();
   state.counters["physicsworld_step_us" + suffix] = engine.mean();
-  state.counters["frame_cost_ratio" + suffix] = bare.mean() > 0 ? frames.mean() / bare.mean() : 0;
+  state.counters["frame_cost_ratio" + suffix] = ratios.median();
+  state.counters["frame_cost_ratio_spread" + suffix] =
+      ratios.quantile(0.75) - ratios.quantile(0.25);
+  // The plain ratio of the means, blocks that chain or clean up at full weight.
+  state.counters["frame_cost_ratio_of_means" + suffix] =
+      bare.mean() > 0 ? frames.mean() / bare.mean() : 0;
+  state.counters["frame_cost_ratio_blocks" + suffix] = static_cast<double>(ratios.size());
   state.counters[level + "_objects_max"] = static_cast<double>(maxObjects);
   state.counters[level + "_shapes"] = snapshots.empty() ? 0 : snapshots.back().shapeCount();
   state.counters[level + "_scene_loads"] =

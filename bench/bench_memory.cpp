@@ -47,6 +47,34 @@ void BM_PeakRssLevel1(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakRssLevel1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
+// The same autoplay after 10 minutes and after 4 hours of game time side by side (seed 1430):
+// memory that grows with play shows as a gap between the two. Headless, about half a minute.
+void BM_PeakRssLevel1TenMinutesFourHours(benchmark::State& state) {
+  auto args = [](int seconds) {
+    return std::vector<std::string>{gameBinary(), "--scene",    "Level_1",
+                                    "--headless", "--autoplay", "--seed",
+                                    "1430",       "--seconds",  std::to_string(seconds),
+                                    "--scenes",   scenesDir()};
+  };
+  ChildRun tenMinutes, fourHours;
+  for (auto _ : state) {
+    tenMinutes = runChild(args(600));
+    fourHours = runChild(args(pick(14400, 1200)));
+    if (!tenMinutes.ok || !fourHours.ok) {
+      state.SkipWithError("the game did not finish Level_1");
+      return;
+    }
+    state.SetIterationTime((tenMinutes.wallMs + fourHours.wallMs) / 1000);
+  }
+  state.counters["peak_rss_mb_10min"] = tenMinutes.peakRssMb;
+  state.counters["peak_rss_mb_4h"] = fourHours.peakRssMb;
+  state.counters["peak_rss_mb_4h_run_seconds"] = pick(14400, 1200);
+}
+BENCHMARK(BM_PeakRssLevel1TenMinutesFourHours)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 // Real time: 5 minutes (20 s quick), next to a 10 s run.
 void BM_WindowPeakRssLevel1(benchmark::State& state) {
   peakRss(state, "Level_1", true, pick(300, 20), "window_peak_rss", true);

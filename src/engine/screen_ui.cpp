@@ -27,10 +27,7 @@ std::optional<Vec2> hitHalfSize(const GameObject& node, const WidgetLayout& l) {
   return Vec2{std::abs(size.x * l.unit * l.scale.x) / 2, std::abs(size.y * l.unit * l.scale.y) / 2};
 }
 
-struct CameraView {
-  Vec2 center;
-  float pixelsPerUnit = 1;
-};
+}  // namespace
 
 CameraView cameraView(const Game& game, Vec2 screen) {
   CameraView v;
@@ -41,8 +38,6 @@ CameraView cameraView(const Game& game, Vec2 screen) {
   }
   return v;
 }
-
-}  // namespace
 
 Vec2 anchorPoint(int anchor, float w, float h) {
   const float xs[3] = {0, w / 2, w};
@@ -67,9 +62,24 @@ Vec2 ScreenUi::screenToWorld(const Game& game, Vec2 pixels) const {
           (screenSize.y / 2 - pixels.y) / v.pixelsPerUnit + v.center.y};
 }
 
-void ScreenUi::visitCanvas(
-    GameObject& canvasObject,
-    const std::function<void(GameObject&, const WidgetLayout&)>& visit) const {
+void ScreenUi::walkCanvas(GameObject& canvasObject,
+                          const std::function<void(GameObject&, bool dimmed)>& visit,
+                          const std::function<void(GameObject&)>& nested) {
+  std::function<void(GameObject&, bool)> walk = [&](GameObject& node, bool dimmed) {
+    if (!node.activeSelf()) return;
+    if (&node != &canvasObject && node.get<Canvas>()) {
+      nested(node);
+      return;
+    }
+    // A disabled Button dims its subtree; an enabled one below it starts bright again.
+    if (const Button* b = node.get<Button>()) dimmed = !b->enabled;
+    visit(node, dimmed);
+    for (const auto& child : node.children()) walk(*child, dimmed);
+  };
+  walk(canvasObject, false);
+}
+
+void ScreenUi::layoutCanvas(GameObject& canvasObject, Vec2 screenSize, const LayoutVisit& visit) {
   const Canvas* canvas = canvasObject.get<Canvas>();
   if (!canvas || !canvas->screenSpace) return;
   const Vec3 origin = canvasObject.position();
@@ -77,26 +87,20 @@ void ScreenUi::visitCanvas(
   const float originRotation = canvasObject.rotation();
   const float unit = uiScale(screenSize.x, screenSize.y);
   const Vec2 anchor = anchorPoint(canvas->anchor, screenSize.x, screenSize.y);
-  std::function<void(GameObject&, bool)> walk = [&](GameObject& node, bool dimmed) {
-    if (!node.activeSelf()) return;
-    if (&node != &canvasObject && node.get<Canvas>()) {
-      visitCanvas(node, visit);
-      return;
-    }
-    // A disabled Button dims its subtree; an enabled one below it starts bright again.
-    if (const Button* b = node.get<Button>()) dimmed = !b->enabled;
-    WidgetLayout l;
-    l.unit = unit;
-    l.dimmed = dimmed;
-    const Vec3 p = node.position();
-    const Vec2 scale = node.lossyScale();
-    l.center = {anchor.x + (p.x - origin.x) * unit, anchor.y - (p.y - origin.y) * unit};
-    l.scale = {safeDiv(scale.x, originScale.x), safeDiv(scale.y, originScale.y)};
-    l.rotation = node.rotation() - originRotation;
-    visit(node, l);
-    for (const auto& child : node.children()) walk(*child, dimmed);
-  };
-  walk(canvasObject, false);
+  walkCanvas(
+      canvasObject,
+      [&](GameObject& node, bool dimmed) {
+        WidgetLayout l;
+        l.unit = unit;
+        l.dimmed = dimmed;
+        const Vec3 p = node.position();
+        const Vec2 scale = node.lossyScale();
+        l.center = {anchor.x + (p.x - origin.x) * unit, anchor.y - (p.y - origin.y) * unit};
+        l.scale = {safeDiv(scale.x, originScale.x), safeDiv(scale.y, originScale.y)};
+        l.rotation = node.rotation() - originRotation;
+        visit(node, l);
+      },
+      [&](GameObject& inner) { layoutCanvas(inner, screenSize, visit); });
 }
 
 std::vector<GameObject*> ScreenUi::canvases(const Game& game) const {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -38,6 +39,14 @@ struct WidgetLayout {
   bool dimmed = false;  ///< on or under a disabled Button
 };
 
+/// What the main camera shows on a screen of this size: its logical position, and pixels per
+/// world unit (`height` world units shown vertically). The origin and 1 without a camera.
+struct CameraView {
+  Vec2 center;
+  float pixelsPerUnit = 1;
+};
+CameraView cameraView(const Game& game, Vec2 screen);
+
 /// The anchor point (an Anchor of components.h) of a w x h screen, in pixels.
 Vec2 anchorPoint(int anchor, float w, float h);
 /// Canvas pixels per reference pixel on a w x h screen.
@@ -53,10 +62,21 @@ class ScreenUi {
   Vec2 worldToScreen(const Game& game, Vec2 world) const;
   Vec2 screenToWorld(const Game& game, Vec2 pixels) const;
 
+  using LayoutVisit = std::function<void(GameObject&, const WidgetLayout&)>;
   /// Visits every active node of the screen-space canvas on canvasObject (nested canvases with
   /// their own layout), parents before children.
-  void visitCanvas(GameObject& canvasObject,
-                   const std::function<void(GameObject&, const WidgetLayout&)>& visit) const;
+  void visitCanvas(GameObject& canvasObject, const LayoutVisit& visit) const {
+    layoutCanvas(canvasObject, screenSize, visit);
+  }
+  /// The one layout of a screen-space canvas, on a screen of screenSize pixels: the hit test
+  /// and the renderer (on its target's size) both go through it.
+  static void layoutCanvas(GameObject& canvasObject, Vec2 screenSize, const LayoutVisit& visit);
+  /// The one walk of a canvas's subtree: every active node, parents before children, with
+  /// whether it is on or under a disabled Button; a canvas nested in it goes to `nested`
+  /// instead (it starts a layout of its own).
+  static void walkCanvas(GameObject& canvasObject,
+                         const std::function<void(GameObject&, bool dimmed)>& visit,
+                         const std::function<void(GameObject&)>& nested);
   /// The active screen-space canvases, in drawing order (sortingOrder, then scene order).
   std::vector<GameObject*> canvases(const Game& game) const;
 

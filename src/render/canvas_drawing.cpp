@@ -1,11 +1,11 @@
-// SceneRenderer: canvases: the layout of a canvas's subtree and its Images, Sliders
+// SceneRenderer: canvases: a screen-space canvas where the engine's layout puts it (the one the
+// hit test uses), a world-space one where its nodes are drawn this frame; their Images, Sliders
 // and TextLabels.
 
 #include "render/scene_renderer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "render/draw_helpers.h"
 
@@ -13,58 +13,38 @@ namespace ms {
 
 using namespace draw;
 
-template <class F>
-void SceneRenderer::visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit) {
+void SceneRenderer::drawCanvas(Game& game, GameObject& canvasObject, const View& v) {
   const Canvas* canvas = canvasObject.get<Canvas>();
   if (!canvas) return;
-  const Vec3 origin = canvasObject.position();
-  const Vec2 originScale = canvasObject.lossyScale();
-  const float originRotation = canvasObject.rotation();
-  const bool screen = canvas->screenSpace;
-  const float unit = screen ? uiScale() : v.pixelsPerUnit;
-  const Vec2 anchor =
-      anchorPoint(canvas->anchor, static_cast<float>(v.width), static_cast<float>(v.height));
-  auto safeDiv = [](float a, float b) { return std::abs(b) > 1e-6f ? a / b : a; };
-  std::function<void(GameObject&, float)> walk = [&](GameObject& node, float dim) {
-    if (!node.activeSelf()) return;
-    if (&node != &canvasObject && node.get<Canvas>()) {
-      visitCanvas(game, node, v, visit);
-      return;
-    }
-    // A disabled Button dims its subtree; an enabled one below it starts bright again.
-    if (const Button* b = node.get<Button>()) dim = b->enabled ? 1.0f : 0.5f;
-    NodeLayout l;
-    l.unit = unit;
-    l.dim = dim;
-    const Vec2 scale = node.lossyScale();
-    if (screen) {
-      const Vec3 p = node.position();
-      l.center = {anchor.x + (p.x - origin.x) * unit, anchor.y - (p.y - origin.y) * unit};
-      l.scale = {safeDiv(scale.x, originScale.x), safeDiv(scale.y, originScale.y)};
-      l.rotation = node.rotation() - originRotation;
-    } else {
-      const Drawn d = drawn(game, node);
-      l.center = {(d.position.x - v.center.x) * unit + static_cast<float>(v.width) / 2,
-                  static_cast<float>(v.height) / 2 - (d.position.y - v.center.y) * unit};
-      l.scale = scale;
-      l.rotation = d.rotation;
-    }
-    visit(node, l);
-    for (const auto& child : node.children()) walk(*child, dim);
-  };
-  walk(canvasObject, 1.0f);
+  if (canvas->screenSpace) {
+    // The layout the hit test uses, on the target's size.
+    ScreenUi::layoutCanvas(
+        canvasObject, {static_cast<float>(v.width), static_cast<float>(v.height)},
+        [&](GameObject& node, const WidgetLayout& l) { drawNode(game, node, l); });
+    return;
+  }
+  // A world-space canvas: its nodes where they are drawn this frame, in world units.
+  ScreenUi::walkCanvas(
+      canvasObject,
+      [&](GameObject& node, bool dimmed) {
+        const Drawn d = drawn(game, node);
+        WidgetLayout l;
+        l.unit = v.pixelsPerUnit;
+        l.dimmed = dimmed;
+        l.center = {(d.position.x - v.center.x) * l.unit + static_cast<float>(v.width) / 2,
+                    static_cast<float>(v.height) / 2 - (d.position.y - v.center.y) * l.unit};
+        l.scale = node.lossyScale();
+        l.rotation = d.rotation;
+        drawNode(game, node, l);
+      },
+      [&](GameObject& inner) { drawCanvas(game, inner, v); });
 }
 
-void SceneRenderer::drawCanvas(Game& game, GameObject& canvasObject, const View& v) {
-  visitCanvas(game, canvasObject, v,
-              [&](GameObject& node, const NodeLayout& l) { drawNode(game, node, l); });
-}
-
-void SceneRenderer::drawNode(Game& game, GameObject& node, const NodeLayout& l) {
+void SceneRenderer::drawNode(Game& game, GameObject& node, const WidgetLayout& l) {
   const Vec2 px{l.unit * l.scale.x, l.unit * l.scale.y};
   if (const Image* img = node.get<Image>(); img && img->enabled) {
     const Vec2 size{std::abs(img->size.x * px.x), std::abs(img->size.y * px.y)};
-    const Color c = dimmed(img->color, l.dim);
+    const Color c = dimmed(img->color, l.dimmed);
     const SpriteDef* def = img->sprite.name.empty() ? nullptr : library_.find(img->sprite.name);
     if (!img->sprite.name.empty() && !def)
       warnOnce(game, "unknown sprite \"" + img->sprite.name + "\"");
@@ -86,18 +66,18 @@ void SceneRenderer::drawNode(Game& game, GameObject& node, const NodeLayout& l) 
     const float trackH = size.y * 0.32f;
     const float left = l.center.x - size.x / 2;
     drawRoundedRect(l.center, {size.x + 4 * l.unit, trackH + 4 * l.unit}, trackH,
-                    dimmed({0.851f, 0.659f, 0.306f, 0.45f}, l.dim));
+                    dimmed({0.851f, 0.659f, 0.306f, 0.45f}, l.dimmed));
     drawRoundedRect(l.center, {size.x, trackH}, trackH / 2,
-                    dimmed({0.039f, 0.027f, 0.098f, 0.9f}, l.dim));
+                    dimmed({0.039f, 0.027f, 0.098f, 0.9f}, l.dimmed));
     const float fillW = size.x * t;
     if (fillW >= 1) {
       drawRoundedRect({left + fillW / 2, l.center.y}, {fillW, trackH}, trackH / 2,
-                      dimmed({0.851f, 0.659f, 0.306f, 1}, l.dim));
+                      dimmed({0.851f, 0.659f, 0.306f, 1}, l.dimmed));
     }
     if (const SpriteDef* knob = internalSprite("ui_knob")) {
       const float d = size.y * 0.9f;
       drawSprite(*knob, {left + fillW, l.center.y}, d / knob->size.x, d / knob->size.y, 0,
-                 dimmed({1, 1, 1, 1}, l.dim));
+                 dimmed({1, 1, 1, 1}, l.dimmed));
     }
   }
   if (const TextLabel* label = node.get<TextLabel>();
@@ -130,14 +110,14 @@ void SceneRenderer::drawNode(Game& game, GameObject& node, const NodeLayout& l) 
       if (ring > 0 && label->outline.a > 0) {
         Color ink = label->outline;
         ink.a *= std::clamp(label->color.a, 0.0f, 1.0f);
-        applyTint(t->texture, dimmed(ink, l.dim));
+        applyTint(t->texture, dimmed(ink, l.dimmed));
         constexpr float kDiagonal = 0.7071f;
         const float d = ring * kDiagonal;
         const float offsets[8][2] = {{ring, 0}, {-ring, 0}, {0, ring}, {0, -ring},
                                      {d, d},    {-d, d},    {d, -d},   {-d, -d}};
         for (const auto& o : offsets) blit(o[0], o[1]);
       }
-      applyTint(t->texture, dimmed(label->color, l.dim));
+      applyTint(t->texture, dimmed(label->color, l.dimmed));
       blit(0, 0);
     }
   }

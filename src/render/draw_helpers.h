@@ -23,9 +23,9 @@ inline void applyTint(SDL_Texture* t, Color c) {
   SDL_SetTextureAlphaMod(t, channel(c.a));
 }
 
-/// The colour of something on or under a disabled Button (dim < 1).
-inline Color dimmed(Color c, float dim) {
-  if (dim >= 1) return c;
+/// The colour of something on or under a disabled Button when dim.
+inline Color dimmed(Color c, bool dim) {
+  if (!dim) return c;
   return {c.r * kDimColor, c.g * kDimColor, c.b * kDimColor, c.a * kDimAlpha};
 }
 

@@ -64,9 +64,11 @@ SceneRenderer::View SceneRenderer::view(const Game& game) const {
   v.width = s.x;
   v.height = s.y;
   const GameObject* cam = game.mainCamera();
-  float height = 15;
+  v.pixelsPerUnit = static_cast<float>(v.height) / 15;  // without a camera: nothing in the world
   if (cam) {
-    height = std::max(0.01f, cam->get<Camera>()->height);
+    // The camera's scale as the engine computes it; its centre where it is drawn this frame.
+    v.pixelsPerUnit =
+        cameraView(game, {static_cast<float>(v.width), static_cast<float>(v.height)}).pixelsPerUnit;
     const GameObject* carrier = nullptr;
     if (nearestBody(*cam, &carrier)) {
       v.center = drawnTransform(*cam, game.time().interpolation()).position;
@@ -77,7 +79,6 @@ SceneRenderer::View SceneRenderer::view(const Game& game) const {
       v.center = {cam->position().x, cam->position().y};
     }
   }
-  v.pixelsPerUnit = static_cast<float>(v.height) / height;
   return v;
 }
 

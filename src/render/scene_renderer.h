@@ -12,15 +12,14 @@
 // positions at the last two physics steps, so a camera that follows a body in a frame tick
 // stays in step with the drawn body.
 //
-// Canvases. A screen-space Canvas lays its subtree out in pixels of a 1920x1080 reference
-// screen scaled by min(w / 1920, h / 1080). A node's position relative to the canvas object is
-// measured from the canvas anchor point (x right, y up, as in the world) and is the centre of
-// its Image, Button and Slider; a TextLabel's position is its left edge, centre or right edge
-// (by align) at the height of the centre of its capitals. Sizes are reference pixels times the
-// node's scale relative to the canvas. Screen-space canvases draw over the world by
-// sortingOrder, then scene order; inside a canvas parents draw before children, and on one
-// object the Image, then the Slider, then the TextLabel. A world-space canvas draws its
-// subtree in world units among the sprites (by its own sortingOrder and z).
+// Canvases. A screen-space Canvas is drawn where the engine lays it out for the hit test
+// (ScreenUi::layoutCanvas in screen_ui.h), on the target's size: pixels of a 1920x1080
+// reference screen scaled by min(w / 1920, h / 1080), from the canvas anchor point. A node is
+// the centre of its Image, Button and Slider; a TextLabel's position is its left edge, centre or
+// right edge (by align) at the height of the centre of its capitals. Screen-space canvases
+// draw over the world by sortingOrder, then scene order; inside a canvas parents draw before
+// children, and on one object the Image, then the Slider, then the TextLabel. A world-space canvas
+// draws its subtree in world units among the sprites (by its own sortingOrder and z).
 //
 // Only objects active in the hierarchy draw; a TextLabel or Image with enabled = false does
 // not; everything on and under a Button with enabled = false is drawn dimmed, down to an
@@ -108,13 +107,6 @@ class SceneRenderer : public FrameRenderer {
     Component* component = nullptr;
     const SpriteDef* sprite = nullptr;  // the pose or sprite of a SpriteRenderer
   };
-  struct NodeLayout {
-    Vec2 center;       // pixels
-    float unit = 1;    // pixels per canvas unit at scale 1
-    Vec2 scale{1, 1};  // node scale relative to the canvas
-    float rotation = 0;
-    float dim = 1;
-  };
   // The frame (scene_renderer.cpp).
   /// Where an object is drawn this frame: between physics states for bodies and what they
   /// carry, with the camera between its steps for what the camera carries.
@@ -133,11 +125,9 @@ class SceneRenderer : public FrameRenderer {
   void drawParticles(Game& game, ParticleSystem& ps, const View& v);
 
   // Canvases (canvas_drawing.cpp).
-  template <class F>
-  void visitCanvas(Game& game, GameObject& canvasObject, const View& v, F&& visit);
   /// Draws a canvas's subtree.
   void drawCanvas(Game& game, GameObject& canvasObject, const View& v);
-  void drawNode(Game& game, GameObject& node, const NodeLayout& l);
+  void drawNode(Game& game, GameObject& node, const WidgetLayout& l);
 
   // The backdrop (backdrop_drawing.cpp).
   /// The leading world items that go into the backdrop (software renderer) this frame.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "platform/threads.h"
 
@@ -27,29 +28,48 @@ int mixVolume(float v) {
 SilentAudio::SilentAudio(const ClipLibrary& clips) : clips_(clips) {}
 
 const SilentAudio::Voice* SilentAudio::find(int voice) const {
-  if (voice < 0 || static_cast<std::size_t>(voice) >= voices_.size()) return nullptr;
-  return &voices_[static_cast<std::size_t>(voice)];
+  auto it = std::lower_bound(voices_.begin(), voices_.end(), voice,
+                             [](const Voice& v, int id) { return v.id < id; });
+  return it != voices_.end() && it->id == voice ? &*it : nullptr;
+}
+
+SilentAudio::Voice* SilentAudio::find(int voice) {
+  return const_cast<Voice*>(std::as_const(*this).find(voice));
+}
+
+void SilentAudio::forgetFinished() {
+  const auto finished = static_cast<std::size_t>(
+      std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.playing; }));
+  if (finished <= kKeptFinished) return;
+  std::size_t drop = finished - kKeptFinished;  // the oldest finished ones
+  std::erase_if(voices_, [&](const Voice& v) {
+    if (drop == 0 || v.playing) return false;
+    --drop;
+    return true;
+  });
 }
 
 int SilentAudio::play(const std::string& clip, float volume, bool loop) {
   const double duration = clips_.duration(clip);
   if (duration < 0) return -1;
+  forgetFinished();
   Voice v;
+  v.id = nextId_++;
   v.clip = clip;
   v.volume = std::clamp(volume, 0.0f, 1.0f);
   v.loop = loop;
   v.playing = true;
   v.remaining = duration;
   voices_.push_back(std::move(v));
-  return static_cast<int>(voices_.size()) - 1;
+  return voices_.back().id;
 }
 
 void SilentAudio::stop(int voice) {
-  if (find(voice)) voices_[static_cast<std::size_t>(voice)].playing = false;
+  if (Voice* v = find(voice)) v->playing = false;
 }
 
 void SilentAudio::setVolume(int voice, float volume) {
-  if (find(voice)) voices_[static_cast<std::size_t>(voice)].volume = std::clamp(volume, 0.0f, 1.0f);
+  if (Voice* v = find(voice)) v->volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
 bool SilentAudio::playing(int voice) const {

@@ -20,9 +20,13 @@
 
 namespace ms {
 
-/// No device: voice bookkeeping only.
+/// No device: voice bookkeeping only. Voice ids count up and are never reused; only the voices
+/// still playing and the most recent finished ones are kept, so hours of one-shots cost nothing.
 class SilentAudio : public AudioBackend {
  public:
+  /// Finished voices kept for clip()/volume()/looping() after they end; older ones read as unknown.
+  static constexpr std::size_t kKeptFinished = 64;
+
   /// Durations come from the library (which must outlive this backend).
   explicit SilentAudio(const ClipLibrary& clips);
   int play(const std::string& clip, float volume, bool loop) override;
@@ -32,22 +36,29 @@ class SilentAudio : public AudioBackend {
   void suspend(bool suspended) override { suspended_ = suspended; }
   void update(double seconds) override;
 
-  /// The voice's clip ("" for an unknown voice) and volume (test and dump use).
+  /// The voice's clip ("" for an unknown or long-finished voice) and volume (test and dump use).
   std::string clip(int voice) const;
   float volume(int voice) const;
   bool looping(int voice) const;
+  /// How many voices have been kept (test use: stays bounded however long the run).
+  std::size_t keptVoices() const { return voices_.size(); }
 
  private:
   struct Voice {
+    int id = 0;
     std::string clip;
     float volume = 1;
     bool loop = false;
     bool playing = false;
     double remaining = 0;
   };
+  Voice* find(int voice);
   const Voice* find(int voice) const;
+  /// Drops the oldest finished voices beyond kKeptFinished.
+  void forgetFinished();
   const ClipLibrary& clips_;
-  std::vector<Voice> voices_;
+  std::vector<Voice> voices_;  // by id, ascending
+  int nextId_ = 0;
   bool suspended_ = false;
 };
 

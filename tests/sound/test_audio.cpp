@@ -265,6 +265,27 @@ TEST_F(SilentAudioTest, OneShotEndsAfterItsDurationLoopsNever) {
   EXPECT_TRUE(audio.playing(song));
 }
 
+TEST_F(SilentAudioTest, HoursOfOneShotsKeepTheVoicesBoundedAndTheIdsNew) {
+  const int song = audio.play("song", 0.5f, true);  // the music, playing throughout
+  int last = song;
+  std::vector<int> ended;
+  for (int i = 0; i < 20000; ++i) {  // a one-shot every few frames for hours
+    const int shot = audio.play("blip", 1, false);
+    EXPECT_GT(shot, last);  // never a reused id: an old holder never sees a new sound
+    last = shot;
+    if (i % 3 == 0) audio.stop(shot);
+    audio.update(0.1);
+    if (i < 5) ended.push_back(shot);
+  }
+  EXPECT_LE(audio.keptVoices(), SilentAudio::kKeptFinished + 4);
+  EXPECT_TRUE(audio.playing(song));
+  EXPECT_EQ(audio.clip(song), "song");
+  EXPECT_FLOAT_EQ(audio.volume(song), 0.5f);
+  EXPECT_TRUE(audio.playing(last));
+  EXPECT_EQ(audio.clip(last), "blip");
+  for (int id : ended) EXPECT_FALSE(audio.playing(id));
+}
+
 TEST(MixerAudio, PostMixHearsAPlayedClipOnTheDummyDriver) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ClipLibrary lib = clipsFrom(R"({"clips": {"tone": {"wave": "square", "volume": 0.8,
