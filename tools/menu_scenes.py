@@ -40,9 +40,12 @@ def obj(name, pos=None, comps=None, children=None, **extra):
     return o
 
 
-def label(name, pos, text, size, color, align="Center", bold=True):
-    return obj(name, pos, [{"type": "TextLabel", "text": text, "color": color, "size": size,
-                            "align": align, "bold": bold}])
+def label(name, pos, text, size, color, align="Center", bold=True, max_width=None):
+    c = {"type": "TextLabel", "text": text, "color": color, "size": size, "align": align,
+         "bold": bold}
+    if max_width:
+        c["maxWidth"] = max_width
+    return obj(name, pos, [c])
 
 
 def image(name, pos, size, sprite=None, color=None, radius=0, children=None, active=None):
@@ -158,25 +161,35 @@ def leaderboard_button(member, anchor="TopRight", pos=(-96, -100)):
 
 def leaderboard_screen():
     """The local services client's screen: best scores and the twelve achievements."""
-    scores = [label(f"Score_{i}", [-520, 250 - i * 70], "", 44, VALUE, "Left")
+    # Two columns on a 1700 x 920 panel (x -850 to 850): the best runs from x -770, the
+    # achievements from x -260 with each condition in a column of its own from x 150; both
+    # headers on one line with a rule under each.
+    header_y = 290
+    scores = [label(f"Score_{i}", [-770, 292 - i * 72], "", 44, VALUE, "Left", max_width=440)
               for i in range(1, 6)]
     rows = []
     for i in range(12):
-        y = 300 - i * 58
-        rows.append(obj(f"Achievement_{i + 1}", [-40, y], children=[
-            label("Name", [0, 0], "", 32, CAPTION, "Left"),
-            label("State", [430, 0], "", 26, HINT, "Left", bold=False)]))
+        y = 220 - i * 50
+        rows.append(obj(f"Achievement_{i + 1}", [-260, y], children=[
+            label("Name", [0, 0], "", 28, CAPTION, "Left", max_width=390),
+            label("State", [410, 0], "", 24, HINT, "Left", bold=False, max_width=670)]))
+
+    def header(name, x, text, width):
+        return obj(name, [x, header_y], children=[
+            label("Text", [0, 0], text, 30, CAPTION, "Left"),
+            image("Rule", [width / 2, -30], [width, 3], color=[0.851, 0.659, 0.306, 0.6])])
+
     panel = canvas("LeaderboardCanvas", order=180, children=[
         obj("Blocker", [0, 0], [{"type": "Image", "sprite": "menu_black", "size": [4200, 2400],
                                  "color": [1, 1, 1, 0.78]},
                                 {"type": "Button", "size": [4200, 2400]}]),
         image("Panel", [0, 0], [1700, 920], sprite="button_panel"),
-        label("Title", [0, 400], "SCORES AND ACHIEVEMENTS", 60, "#FFD45A"),
-        label("BestCaption", [-520, 320], "BEST RUNS", 30, CAPTION, "Left"),
+        label("Title", [0, 372], "SCORES AND ACHIEVEMENTS", 60, "#FFD45A"),
+        header("BestCaption", -770, "BEST RUNS", 440),
         obj("Scores", children=scores),
-        label("AchCaption", [-40, 360], "ACHIEVEMENTS", 30, CAPTION, "Left"),
+        header("AchCaption", -260, "ACHIEVEMENTS", 1080),
         obj("Achievements", children=rows),
-        label("Hint", [0, -420], "Click or press Esc to close", 28, HINT, bold=False),
+        label("Hint", [0, -410], "Click or press Esc to close", 28, HINT, bold=False),
     ])
     panel["active"] = False
     return [obj("LeaderboardScreen", comps=[{"type": "LeaderboardScreen",
@@ -389,10 +402,10 @@ def levels_scene():
             open_label = label("Play", [0, 2], "PLAY", 26, HINT)
             open_label["components"][0]["enabled"] = False
             children.append(obj("Price", [0, -142], [{"type": "Image", "sprite": "hint_pill",
-                                                     "size": [200, 46]}, {"type": "PriceTag"}], [
-                image("KeyIcon", [-50, 0], [58, 30], sprite="hud_key_icon",
+                                                     "size": [220, 46]}, {"type": "PriceTag"}], [
+                image("KeyIcon", [-55, 0], [58, 30], sprite="hud_key_icon",
                       color=[0.5, 0.5, 0.5, 1]),
-                label("TextPlata", [24, 0], str(price), 32, [0.5, 0.47, 0.45, 1], "Left"),
+                label("TextPlata", [-10, 0], str(price), 32, [0.5, 0.47, 0.45, 1], "Left"),
                 open_label]))
             i = n
             lci[f"buttonLevel_{i}"] = {"object": f"SlotCanvas/{obj_name}"}
@@ -409,12 +422,13 @@ def levels_scene():
         for i in range(2, 9):
             ordered[f"{prefix}{i}"] = lci[f"{prefix}{i}"]
     ordered["musicLaunch"] = lci["musicLaunch"]
-    keys_box = obj("KeysBox", [-200, -96], [{"type": "Image", "sprite": "hud_panel",
-                                             "size": [280, 104], "cornerRadius": 22}], [
-        image("KeyIcon", [-70, 0], [74, 38], sprite="hud_key_icon"),
-        obj("KeysText", [10, 0], [{"type": "TextLabel", "text": "0", "color": "#FFD23F",
-                                   "size": 56, "align": "Left"},
-                                  {"type": "KeysLabel"}])])
+    # Room for five digits at full size (14 px from the right edge); more are drawn smaller.
+    keys_box = obj("KeysBox", [-230, -96], [{"type": "Image", "sprite": "hud_panel",
+                                             "size": [340, 104], "cornerRadius": 22}], [
+        image("KeyIcon", [-110, 0], [74, 38], sprite="hud_key_icon"),
+        obj("KeysText", [-56, 0], [{"type": "TextLabel", "text": "0", "color": "#FFD23F",
+                                    "size": 56, "align": "Left", "maxWidth": 212},
+                                   {"type": "KeysLabel"}])])
     return {"objects": [
         backdrop(ground=False),
         services(),

@@ -136,6 +136,7 @@ std::string Presentation::openHeadless(Game& game, bool screenshots, int w, int 
   if (!frame_->ok()) return "screenshot: " + frame_->error();
   makeRenderer(game, frame_->renderer());
   renderer_->drawing = false;  // follow every frame, draw only for the picture
+  renderer_->drawFramesThatLoad = true;
   return {};
 }
 
@@ -145,6 +146,7 @@ bool Presentation::screenshot(Game& game, const std::string& path, std::string& 
     const SDL_Point size = renderer_->targetSize();
     SoftwareFrame frame(size.x, size.y);
     SceneRenderer once(frame.renderer(), sprites_);
+    once.fades = false;  // the picture the window shows, without a fade of its own
     if (!frame.ok() || !once.openFonts().empty() ||
         (once.render(game), !frame.saveScreenshot(path))) {
       error =
@@ -157,9 +159,13 @@ bool Presentation::screenshot(Game& game, const std::string& path, std::string& 
     error = "screenshot: no software frame";
     return false;
   }
-  renderer_->drawing = true;
-  renderer_->render(game);
-  renderer_->drawing = false;
+  // A run that ended on a frame asking for a scene load shows that frame, as drawn before
+  // the load took effect, not the next scene before its start.
+  if (renderer_->lastDrawnFrame() != static_cast<long>(game.time().frame())) {
+    renderer_->drawing = true;
+    renderer_->render(game);
+    renderer_->drawing = false;
+  }
   if (!frame_->saveScreenshot(path)) {
     error = "screenshot: " + frame_->error();
     return false;

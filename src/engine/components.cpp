@@ -145,6 +145,7 @@ void TextLabel::describe(Fields& f) {
   f("size", size);
   f.choice("align", align, kAlignNames);
   f("bold", bold);
+  f("maxWidth", maxWidth);
   f("outline", outline);
   f("outlineWidth", outlineWidth);
 }

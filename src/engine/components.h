@@ -146,7 +146,9 @@ class Canvas : public Component {
   int sortingOrder = 0;
 };
 
-/// A text label (DejaVu Sans). size is the font size in canvas units.
+/// A text label (DejaVu Sans). size is the font size in canvas units. A label with a maxWidth
+/// (canvas units, 0 for none) whose text is wider is drawn smaller, just as wide, on the same
+/// anchor point: a counter keeps to its panel however many digits it shows.
 class TextLabel : public Component {
  public:
   enum Align { AlignLeft, AlignCenter, AlignRight };
@@ -157,6 +159,7 @@ class TextLabel : public Component {
   float size = 40;
   int align = AlignCenter;
   bool bold = true;
+  float maxWidth = 0;
   /// An outline drawn around the letters (none while its width or alpha is 0); the width is in
   /// the label's own units, like its size.
   Color outline{0, 0, 0, 0};

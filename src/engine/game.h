@@ -99,6 +99,8 @@ class Game {
   const std::string& sceneName() const { return sceneName_; }
   /// Every scene loaded so far, in order.
   const std::vector<std::string>& scenesLoaded() const { return scenesLoaded_; }
+  /// Whether a scene load waits for the end of this frame.
+  bool sceneLoadRequested() const { return sceneRequested_; }
 
   // ---- objects ----
   /// A new empty object in the scene (at the root, or under parent); creation steps of

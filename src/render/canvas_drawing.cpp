@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "render/draw_helpers.h"
+#include "render/label_fit.h"
 
 namespace ms {
 
@@ -82,16 +83,12 @@ void SceneRenderer::drawNode(Game& game, GameObject& node, const WidgetLayout& l
   }
   if (const TextLabel* label = node.get<TextLabel>();
       label && label->enabled && !label->text.empty() && !gathering_) {
-    const int pixelSize = std::max(1, snap(label->size * l.unit));
-    if (const TextCache::Text* t = text_.get(label->text, pixelSize, label->bold)) {
-      const float w = static_cast<float>(t->width) * std::abs(l.scale.x);
-      const float h = static_cast<float>(t->height) * std::abs(l.scale.y);
-      float left = l.center.x - w / 2;
-      if (label->align == TextLabel::AlignLeft) left = l.center.x;
-      if (label->align == TextLabel::AlignRight) left = l.center.x - w;
-      const bool multiline = label->text.find('\n') != std::string::npos;
-      const float top =
-          multiline ? l.center.y - h / 2 : l.center.y - t->capCenter * std::abs(l.scale.y);
+    if (const TextCache::Text* t = fittedText(text_, *label, l.unit)) {
+      const LabelBox box = labelBox(*label, *t, l.center, l.scale);
+      const float left = box.left;
+      const float top = box.top;
+      const float w = box.width;
+      const float h = box.height;
       const bool plain = std::abs(l.scale.x - 1) < 1e-4f && std::abs(l.scale.y - 1) < 1e-4f &&
                          std::abs(l.rotation) < 0.01f;
       auto blit = [&](float dx, float dy) {

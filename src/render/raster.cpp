@@ -143,7 +143,8 @@ Color Paint::at(Vec2 p) const {
     }
     case Kind::Radial: {
       const Vec2 q = p - from;
-      const float t = radius > 0 ? std::sqrt(q.x * q.x + q.y * q.y) / radius : 0.0f;
+      const float ry = radiusY > 0 ? radiusY : radius;
+      const float t = radius > 0 && ry > 0 ? std::hypot(q.x / radius, q.y / ry) : 0.0f;
       return sampleStops(stops, t);
     }
   }

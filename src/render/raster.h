@@ -39,6 +39,8 @@ struct Paint {
   Vec2 from;
   Vec2 to;
   float radius = 1;
+  /// The vertical radius of a radial gradient drawn squeezed (an ellipse); 0: radius.
+  float radiusY = 0;
 
   /// The straight (not premultiplied) colour at a pixel centre.
   Color at(Vec2 p) const;

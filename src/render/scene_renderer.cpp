@@ -222,7 +222,17 @@ const SpriteDef* SceneRenderer::spriteFor(Game& game, GameObject& o, const Sprit
 
 void SceneRenderer::render(Game& game) {
   beginFrame(game);
-  if (!drawing || !target_) return;
+  if (!target_) return;
+  const double realTime = game.time().unscaledTime();
+  if (fades && game.scenesLoaded().size() != fadedFor_) {
+    fadedFor_ = game.scenesLoaded().size();
+    fade_.start(realTime);  // out of the kept picture of the old scene, when there is one
+  }
+  fade_.update(realTime);
+  // The last frame of a scene is drawn even when not drawing, to be kept for the fade.
+  const bool keep = fades && game.sceneLoadRequested();
+  if (!drawing && !keep && !(drawFramesThatLoad && game.sceneLoadRequested())) return;
+  lastDrawnFrame_ = static_cast<long>(game.time().frame());
   drawCount_ = 0;
   const std::uint64_t now = SDL_GetPerformanceCounter();
   if (lastRenderCounter_ != 0) {
@@ -267,6 +277,8 @@ void SceneRenderer::render(Game& game) {
   for (GameObject* canvas : screenCanvases_) {
     drawCanvas(game, *canvas, v);
   }
+  fade_.draw(target_, realTime);
+  if (keep) fade_.capture(target_, frameSize_);  // what the target shows, fade and all
   if (debugOverlay) drawDebug(game, v);
   backdrop_.endFrame(game.time().frame());
   sprites_.endFrame();

@@ -26,6 +26,10 @@
 // enabled Button below it, which starts bright again. Animator
 // controllers (sprite_library.h) choose the pose sprite of a SpriteRenderer on the same
 // object. ParticleSystems are simulated here, per component, from the scaled game time.
+//
+// Scene changes fade (scene_fade.h): the last frame of a scene that requested a load is kept
+// (drawn even when not drawing, so headless screenshots show the fade too) and drawn over the
+// new scene's first quarter second of unscaled time.
 
 #include <SDL2/SDL.h>
 
@@ -41,6 +45,7 @@
 #include "render/drawn_transform.h"
 #include "render/particle_simulation.h"
 #include "render/pose_tracker.h"
+#include "render/scene_fade.h"
 #include "render/sprite_cache.h"
 #include "render/sprite_library.h"
 #include "render/text_cache.h"
@@ -63,9 +68,19 @@ class SceneRenderer : public FrameRenderer {
   /// (clears the target; the caller presents). With drawing = false it only advances.
   void render(Game& game) override;
   bool drawing = true;
+  /// Draws a frame that asks for a scene load even while drawing is false: the last picture
+  /// of a scene, as a window shows it, for a screenshot taken once the load has happened.
+  bool drawFramesThatLoad = false;
+  /// The game frame last drawn (0: none).
+  long lastDrawnFrame() const { return lastDrawnFrame_; }
   /// With the software renderer, the settled layers at the back that the camera carries are
   /// drawn once into one texture and reused (backdrop_cache.h); false draws them every frame.
   bool backdrop = true;
+  /// Scene changes fade (scene_fade.h): the old scene's last picture over the new scene's
+  /// first quarter second; false cuts.
+  bool fades = true;
+  /// Pixel memory of the picture kept for the fade (0 when not fading).
+  std::size_t fadeBytes() const { return fade_.bytes(); }
 
   /// What the camera shows on the target this frame.
   struct View {
@@ -175,6 +190,8 @@ class SceneRenderer : public FrameRenderer {
   bool gathering_ = false;  ///< walking the frame for paintAhead(): nothing is drawn
   std::optional<std::size_t> paintedAheadFor_;  ///< scenes loaded when the last one ran
   std::string paintedAheadScene_;               ///< the scene it ran for
+  SceneFade fade_;
+  std::size_t fadedFor_ = 0;  ///< scenes loaded when the last fade started
   long lastFrame_ = -1;
   double lastTime_ = 0;
   float lastInterpolation_ = 0;
@@ -189,6 +206,7 @@ class SceneRenderer : public FrameRenderer {
   float frameMs_ = 0;
   int drawCount_ = 0;
   std::size_t backdropItems_ = 0;
+  long lastDrawnFrame_ = 0;
 };
 
 }  // namespace ms

@@ -37,12 +37,38 @@ raster::Paint makePaint(const SpriteShape& s, const raster::Path& local, const A
       const Vec2 centre = s.hasRadialCenter ? s.radialCenter : shapeCenter(s);
       const float radius =
           s.radialRadius > 0 ? s.radialRadius : std::max(b.maxX - b.minX, b.maxY - b.minY) / 2;
+      // A sprite drawn wider than tall keeps its gradient's rings on the shape: ellipses, so a
+      // stretched glow fades out at every edge instead of being cut at the short one.
       paint.from = m.apply(centre);
-      paint.radius = radius * m.scale();
+      paint.radius = radius * std::hypot(m.a, m.b);
+      paint.radiusY = radius * std::hypot(m.c, m.d);
       break;
     }
   }
   return paint;
+}
+
+/// Resamples a w x h coverage mask to round(w * factor) columns (box filter), in place.
+void squeezeWidth(std::vector<float>& mask, int& w, int h, float factor) {
+  const int out = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * factor)));
+  std::vector<float> squeezed(static_cast<std::size_t>(out) * h, 0.0f);
+  const float step = static_cast<float>(w) / static_cast<float>(out);
+  for (int y = 0; y < h; ++y) {
+    const float* row = mask.data() + static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < out; ++x) {
+      const float x0 = static_cast<float>(x) * step;
+      const float x1 = x0 + step;
+      float sum = 0;
+      for (int k = static_cast<int>(x0); k < w && static_cast<float>(k) < x1; ++k) {
+        const float cover =
+            std::min(x1, static_cast<float>(k + 1)) - std::max(x0, static_cast<float>(k));
+        sum += row[k] * std::max(0.0f, cover);
+      }
+      squeezed[static_cast<std::size_t>(y) * out + x] = sum / step;
+    }
+  }
+  mask = std::move(squeezed);
+  w = out;
 }
 
 /// Paints one shape piece into target (which the transform m maps into, in pixels).
@@ -63,8 +89,14 @@ void paintPiece(raster::Raster& target, const SpriteShape& s, const Affine& m, F
     std::vector<float> mask;
     int w = 0;
     int h = 0;
-    if (textMask(s, static_cast<int>(std::lround(s.textSize * scale)), s.tracking * scale, fonts,
-                 mask, w, h)) {
+    // A capped texture may be squeezed along one axis: the letters are set at the height the
+    // box is drawn and then squeezed to its width, so the line fills the box and no letter
+    // runs past the texture's edge.
+    const float sx = std::hypot(m.a, m.b);
+    const float sy = std::hypot(m.c, m.d);
+    if (textMask(s, static_cast<int>(std::lround(s.textSize * sy)), s.tracking * sy, fonts, mask, w,
+                 h)) {
+      if (std::abs(sx - sy) > 1e-3f * sy) squeezeWidth(mask, w, h, sx / sy);
       dst->fillMask(mask, w, h, static_cast<int>(std::lround(topLeft.x)),
                     static_cast<int>(std::lround(topLeft.y)), makePaint(s, local, m), layerOpacity);
     }

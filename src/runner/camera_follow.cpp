@@ -34,8 +34,10 @@ void CameraFollow2D::FindPlayer(bool playerFaceLeft) {
   if (!player) return;
   const Vec3 target = player->position();
   lastX = roundHalfEven(target.x);
+  // The camera starts at the height it settles at, so the first frame of a run is framed as
+  // the rest of it (it started 2.5 lower and rose into place over the first second).
   const float x = playerFaceLeft ? target.x - offset.x : target.x + offset.x;
-  object().setPosition({x, target.y + offset.y, object().position().z});
+  object().setPosition({x, target.y + offset.y + kSettleRise, object().position().z});
 }
 
 void CameraFollow2D::onFrame() {

@@ -16,8 +16,8 @@ class CameraFollow2D : public Behaviour {
   void onFrame() override;
 
   /// Finds the object tagged "Player" and snaps the camera to it (offset.x behind it when
-  /// playerFaceLeft, ahead otherwise; offset.y above), without easing. Without one the
-  /// camera follows nothing and stays put.
+  /// playerFaceLeft, ahead otherwise; offset.y + 2.5 above, the height the easing settles
+  /// at), without easing. Without one the camera follows nothing and stays put.
   void FindPlayer(bool playerFaceLeft);
 
   /// Fraction of the remaining distance covered per second (times the frame time, at most 1).

@@ -41,17 +41,49 @@
 // The length of a clip is the sum of its longest voice's note lengths, plus the last
 // release unless it loops.
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ms {
 
+/// A note's frequencies: up to three (a triad) held in place, more on the heap. A piece of
+/// music has tens of thousands of notes, and a small vector apiece would more than double their
+/// memory.
+class Pitches {
+ public:
+  Pitches() = default;
+  Pitches(const Pitches& other) { *this = other; }
+  Pitches& operator=(const Pitches& other);
+  Pitches(Pitches&& other) noexcept { *this = std::move(other); }
+  Pitches& operator=(Pitches&& other) noexcept;
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const float* begin() const { return heap_ ? heap_.get() : inline_; }
+  const float* end() const { return begin() + count_; }
+  float* begin() { return heap_ ? heap_.get() : inline_; }
+  float* end() { return begin() + count_; }
+  float operator[](std::size_t i) const { return begin()[i]; }
+  void push_back(float hz);
+  void clear() { count_ = 0, heap_.reset(); }
+
+ private:
+  static constexpr std::uint32_t kInline = 3;
+  std::uint32_t count_ = 0;
+  float inline_[kInline] = {};
+  std::unique_ptr<float[]> heap_;  ///< all of them once there are more than kInline
+};
+
 struct NoteDef {
-  std::vector<float> from;  ///< frequencies (Hz) at the start; empty for a rest
-  std::vector<float> to;    ///< frequencies at the end (a slide), same count as from
-  float length = 0;         ///< seconds
+  Pitches from;      ///< frequencies (Hz) at the start; empty for a rest
+  Pitches to;        ///< frequencies at the end (a slide), same count as from
+  float length = 0;  ///< seconds
   float velocity = 1;
 };
 

@@ -68,7 +68,9 @@ TEST_P(StartSnapTest, StartSnapsToThePlayerWithTheOffsetsMagnitude) {
   game.runPendingStarts();
   EXPECT_EQ(follow.offset.x, std::abs(c.offset.x));
   EXPECT_EQ(follow.lastX, 10);
-  expectAt(*camera, {c.cameraX, -2 + c.offset.y, -10});  // no easing, no extra height
+  // No easing: straight to the height the easing settles at, so a run's first frame is
+  // framed as the rest of it.
+  expectAt(*camera, {c.cameraX, -2 + c.offset.y + 2.5f, -10});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartSnapTest,
@@ -104,7 +106,8 @@ TEST_P(EaseTest, EachFrameCoversDampingTimesFrameTimeClampedToOne) {
   const EaseCase c = GetParam();
   runnerAt({10, 0, 0});
   cameraAt({0, 0, -10});
-  game.runPendingStarts();  // snapped to (12, 1); the target is (12, 3.5)
+  game.runPendingStarts();  // snapped to the target (12, 3.5)
+  camera->setPosition({12, 1, -10});
   frame(c.dt);
   expectAt(*camera, {12, 1 + 2.5f * c.t, -10});
 }
@@ -155,7 +158,7 @@ TEST_F(CameraTest, WhilePausedTheDirectionTurnsButTheCameraStands) {
   frame(0.5f);
   EXPECT_TRUE(follow.faceLeft);
   EXPECT_EQ(follow.lastX, 7);
-  expectAt(*camera, {12, 1, -10});
+  expectAt(*camera, {12, 3.5f, -10});  // where the start placed it
 }
 
 TEST_F(CameraTest, ARemovedRunnerLeavesTheCameraWhereItIs) {

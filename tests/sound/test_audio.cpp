@@ -144,11 +144,46 @@ TEST(Clips, BadClipFilesNameThePath) {
       {R"({"clips": {"a": {"notes": [["C4", 1]], "filter": {"resonance": 0.5}}}})",
        "/clips/a/filter/cutoff: a filter needs a cutoff"},
       {R"({"clips": {"a": {"notes": [["C4", 1]], "echo": {"delay": 0.2, "wet": 1}}}})",
-       "/clips/a/echo/wet: unknown key"}};
+       "/clips/a/echo/wet: unknown key"},
+      {R"({"clips": {"a": 5}})", "/clips/a: expected a clip object"},
+      {R"({"clips": {"a": {"notes": [["C4", 1]]}, "a": {"notes": [["D4", 1]]}}})",
+       "/clips/a: clip defined twice"},
+      // Clips are read while the file is parsed: a good one before the fault is not kept.
+      {R"({"clips": {"a": {"notes": [["C4", 1]]}, "b": {"notes": [["C4", 1]]}, "c": )",
+       "test.json: not valid JSON"},
+      {R"({"clips": {"a": {"notes": [["C4", 1]]}, "b": {"notes": [["Q4", 1]]}}})",
+       "/clips/b/notes/0/0: not a pitch"}};
   for (const Case& c : cases) {
     ClipLibrary lib;
     const std::string error = lib.loadText(c.text, "test.json");
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_TRUE(lib.names().empty()) << c.text;
+  }
+}
+
+TEST(Clips, ChordsAndSlidesKeepEveryPitchThroughCopies) {
+  // Up to three pitches are held in place, more on the heap; both must copy and move whole.
+  const ClipLibrary lib = clipsFrom(R"({"clips": {"c": {"notes": [
+      ["C4+E4+G4", 1], ["C4+E4+G4+B4+D5", 1], ["A4>A5", 1], ["r", 1]]}}})");
+  ClipDef copy = *lib.find("c");
+  const ClipDef moved = std::move(copy);
+  for (const ClipDef* clip : {lib.find("c"), &moved}) {
+    const std::vector<NoteDef>& notes = clip->voices[0].notes;
+    ASSERT_EQ(notes.size(), 4u);
+    const char* names[] = {"C4", "E4", "G4", "B4", "D5"};
+    for (std::size_t n : {0u, 1u}) {
+      ASSERT_EQ(notes[n].from.size(), n == 0 ? 3u : 5u);
+      for (std::size_t k = 0; k < notes[n].from.size(); ++k) {
+        float hz = 0;
+        ASSERT_TRUE(noteFrequency(names[k], hz));
+        EXPECT_FLOAT_EQ(notes[n].from[k], hz) << n << " " << k;
+        EXPECT_FLOAT_EQ(notes[n].to[k], hz) << n << " " << k;
+      }
+    }
+    ASSERT_EQ(notes[2].from.size(), 1u);
+    EXPECT_NEAR(notes[2].from[0], 440, 0.01);
+    EXPECT_NEAR(notes[2].to[0], 880, 0.01);
+    EXPECT_TRUE(notes[3].from.empty());
   }
 }
 

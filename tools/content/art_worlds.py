@@ -63,11 +63,12 @@ def sky(stops, comment):
             "shapes": [{"rect": [0, 0, 1, 1], "gradient": stops}]}
 
 
-def glow(color, comment):
+def glow(color, comment, peak=0x58):
+    """An additive glow fading from `peak` (alpha, 0..255) at its centre to nothing at its edge."""
+    stops = [(0, 1.0), (0.25, 0.82), (0.5, 0.48), (0.75, 0.18), (1, 0.0)]
     return {"size": [1, 1], "detail": 0.25, "blend": "add", "comment": comment,
             "shapes": [{"circle": [0, 0, 0.5], "radial": [
-                [0, color + "58"], [0.25, color + "48"], [0.5, color + "2A"], [0.75, color + "10"],
-                [1, color + "00"]]}]}
+                [t, color + "%02X" % round(peak * k)] for t, k in stops]}]}
 
 
 def vignette(ink):
@@ -334,10 +335,10 @@ def worlds():
         "l4_tile_deep": tile("#0E0C0A", "#4E443B", "#18130F", ["#342C25", "#2C251F", "#262019"],
                              "#18130F", "#463D35", ["#282119", "#2E261F"],
                              ["#8A7C6E", "#544A40", "#18130F"]),
-        "l4_sky": sky(["#1B1714", "#241E19", "#2E2620", "#3C3026", "#4A3A2C"],
-                      "a sooty factory hall"),
-        "l4_furnace_glow": glow("#FF7A2F", "furnace glow from below"),
-        "l4_gear_far": gear("#2A221C", 0.8, 14, blur=0.02),
+        "l4_sky": sky(["#0F0C0A", "#1B1714", "#2C221B", "#4A3A2C", "#7A4E2E"],
+                      "a sooty factory hall, lit by its furnaces from below"),
+        "l4_furnace_glow": glow("#FF7A2F", "furnace glow from below", peak=0x90),
+        "l4_gear_far": gear("#4A3A2C", 0.75, 14, blur=0.02, rim_light="#FF9A4F"),
         "l4_gear_near": gear("#15110E", 0.95, 10, rim_light="#FF7A2F"),
         "l4_press": press("#6B6F76", "#A8ACB3", "#3E4147", "#E3342F"),
         "l4_part": part("#B07D33", "#FBE3A0"),

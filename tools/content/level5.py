@@ -147,7 +147,7 @@ def camera_layers():
 def jet():
     """The jet under the runner's tank: bubbles and flame, coloured and paced by the runner."""
     return obj("Jet", [-0.35, -0.55, 0], comps=[
-        particles("#DAB37280", 90, 0.7, 2.5, -1.5, 0.13, 50, 235),
+        particles("#DAB37280", 90, 0.45, 4.5, -1.0, 0.3, 24, 245),
         # No sprite of its own: it only sets where the particles are drawn, behind the runner.
         {"type": "SpriteRenderer", "sortingOrder": ORDER["runner"] - 1}])
 

@@ -773,9 +773,11 @@ def parallax_layers(layers, mist="mist", vignette="vignette"):
 # screens
 
 def label(name, pos, text, size, color, align="Center", bold=True, comps=None, children=None,
-          active=None):
+          active=None, max_width=None):
     c = [{"type": "TextLabel", "text": text, "color": color, "size": size, "align": align,
           "bold": bold}]
+    if max_width:
+        c[0]["maxWidth"] = max_width
     if comps:
         c = comps + c
     return obj(name, pos, comps=c, children=children, active=active)
@@ -793,13 +795,15 @@ def panel(name, pos, size, radius=22, children=None, sprite_name="hud_panel"):
 def hud():
     # Positions: reference pixels from the canvas anchor, x right, y up.
     left = [
+        # The values keep 14 px from their panel's right edge: five digits of score and four
+        # of keys at full size, longer counts drawn smaller.
         panel("ScorePanel", [157, -78], [250, 108]),
         label("ScoreCaption", [60, -52], "SCORE", 22, "#D9B56A", "Left"),
-        label("ScoreText", [58, -96], "0", 52, "#FFF3DA", "Left"),
-        panel("KeysPanel", [398, -78], [200, 108]),
+        label("ScoreText", [58, -96], "0", 52, "#FFF3DA", "Left", max_width=210),
+        panel("KeysPanel", [436, -78], [276, 108]),
         label("KeysCaption", [326, -52], "KEYS", 22, "#D9B56A", "Left"),
         obj("KeyIcon", [352, -96], comps=[image("hud_key_icon", size=[58, 30])]),
-        label("KeysText", [394, -96], "0", 52, "#FFD23F", "Left"),
+        label("KeysText", [402, -96], "0", 52, "#FFD23F", "Left", max_width=146),
     ]
     top = [
         panel("TimerPanel", [0, -80], [280, 120], radius=28, sprite_name="hud_panel_timer"),
@@ -839,11 +843,14 @@ def defeat_canvas():
         rows.append(label(name, [300, y], "0", 64, "#FFF3DA", "Right"))
     return obj("DefeatCanvas", layer="UI", comps=[{"type": "Canvas", "anchor": "Center",
                                                    "sortingOrder": 30}],
-               children=[panel("Panel", [0, -45], [960, 720], radius=28),
-                         label("Title", [0, 215], "TIME STOPPED", 88, "#FFD45A")] + rows + [
-                   menu_button("Restart", "BtnRestart", "Run again", [-290, -225], (270, 84)),
-                   menu_button("BackWin", "BtnBackWin", "Worlds", [0, -225], (270, 84)),
-                   menu_button("ExitWin", "BtnExitLWin", "Exit", [290, -225], (270, 84)),
+               children=[obj("Shade", [0, -65], comps=[image("panel_shade", size=[2200, 1500])]),
+                         obj("Panel", [0, -45], comps=[image("screen_panel", size=[960, 720])]),
+                         obj("Title", [0, 215], comps=[image("defeat_title", size=[760, 106])])
+                         ] + rows + [
+                   menu_button("Restart", "BtnRestart", "Run again", [-290, -225], (270, 84),
+                               40),
+                   menu_button("BackWin", "BtnBackWin", "Worlds", [0, -225], (270, 84), 40),
+                   menu_button("ExitWin", "BtnExitLWin", "Exit", [290, -225], (270, 84), 40),
                    label("Hint", [0, -310], "or press R to run again", 28, "#C3B6E6",
                          bold=False),
                    label("NewBest", [-150, -20], "NEW BEST!", 28, "#FFD45A", "Left",
@@ -861,13 +868,28 @@ def pause_button(name, member, text, pos):
         children=[label("Text", [0, 0], text, 40, [0.61, 0.494, 0.117, 1])])
 
 
-def pause_panel():
-    """Under the pause label (shown with it): resume, restart, back to the level choice, and
-    the keys that do the same."""
-    return [pause_button("Resume", "PauseResume", "Resume", [-390, -170]),
-            pause_button("Restart", "PauseRestart", "Restart", [0, -170]),
-            pause_button("LevelChoice", "PauseLevelChoice", "Level choice", [390, -170]),
-            label("Hint", [0, -270], "Esc to resume", 36, "#C3B6E6", bold=False)]
+PAUSE_BUTTONS = {"Resume": ("PauseResume", "Resume"), "Restart": ("PauseRestart", "Restart"),
+                 "LevelChoice": ("PauseLevelChoice", "Level choice")}
+
+
+def pause_buttons(top, names=("Resume", "Restart", "LevelChoice")):
+    """The pause panel's buttons (resume, restart, back to the level choice), stacked from
+    `top` down."""
+    return [pause_button(name, PAUSE_BUTTONS[name][0], PAUSE_BUTTONS[name][1],
+                         [0, top - 100 * i]) for i, name in enumerate(names)]
+
+
+def pause_panel(pos, hint_color, active=None, buttons=("Resume", "Restart", "LevelChoice")):
+    """The pause panel: a brass frame with the title, its rule, its buttons (names of
+    PAUSE_BUTTONS) and the hint; the run shows and hides it as its pause label."""
+    half = 200 + 50 * len(buttons) - (20 if buttons else 0)
+    return obj("TextPause", pos, active=active, children=[
+        obj("Shade", [0, -20], comps=[image("panel_shade", size=[1500, 2 * half + 600])]),
+        obj("Panel", [0, 0], comps=[image("screen_panel", size=[560, 2 * half])]),
+        obj("Title", [0, half - 130], comps=[image("pause_title", size=[470, 120])]),
+        obj("Rule", [0, half - 212], comps=[image("title_rule", size=[420, 36])])] + (
+        pause_buttons(half - 290, buttons)) + [
+        label("Hint", [0, 90 - half], "Esc to resume", 32, hint_color, bold=False)])
 
 
 def screens():
@@ -877,8 +899,7 @@ def screens():
         hud(),
         obj("PauseCanvas", layer="UI",
             comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 40}],
-            children=[label("TextPause", [0, 40], "PAUSED", 140, "#FFF3DA", active=False,
-                            children=pause_panel())]),
+            children=[pause_panel([0, 0], "#C3B6E6", active=False)]),
         obj("SplashTimeUp", layer="UI", active=False, children=[
             obj("Canvas", comps=[{"type": "Canvas", "anchor": "Center", "sortingOrder": 20}],
                 children=[label("Text", [0, 200], "+30 s", 110, "#FFD45A")])]),
