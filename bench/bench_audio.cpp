@@ -283,7 +283,7 @@ void BM_SceneMixes(benchmark::State& state) {
       double now = 0;
       auto recording = std::make_unique<RecordingAudio>(lib, now);
       RecordingAudio* audio = recording.get();
-      s.game.setAudio(std::move(recording));
+      s.game.host().setAudio(std::move(recording));
       if (std::string(scene) != "MainMenu") {
         // The main menu writes these on a first launch.
         s.game.prefs().setInt("MusicEd", 1);

@@ -22,6 +22,7 @@
 
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 
 namespace ms::bench {
 
@@ -58,7 +59,7 @@ class Session {
  public:
   explicit Session(std::uint64_t seed = 1) : game(config(seed)) {
     registerGameBehaviours(game.registry());
-    error = game.loadProject();
+    error = game.host().loadProject();
   }
   /// Loads a scene at once; false (with error set) when it cannot.
   bool load(const std::string& scene) {

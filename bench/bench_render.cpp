@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_host.h"
 #include "render/scene_renderer.h"
 #include "render/software_frame.h"
 
@@ -241,7 +242,7 @@ void BM_Smoothness(benchmark::State& state) {
     runner->add<BoxCollider2D>();
     rb.setGravityScale(0);
     if (follow) cam->add<Follow>().target = runner;
-    game.setRenderer(&renderer);
+    game.host().setRenderer(&renderer);
     float last = 0;
     float lo = 1e9f;
     float hi = -1e9f;

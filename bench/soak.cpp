@@ -47,6 +47,7 @@
 #include "app/recording.h"
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 #include "menus/level_choice.h"
 #include "run/bonus_run.h"
 #include "run/level_interface.h"
@@ -357,7 +358,7 @@ int runSeed(const Options& o, const SeedPlan& plan) {
   config.servicesPath = plan.store.string() + ".services.json";
   Game game(config);
   registerGameBehaviours(game.registry());
-  if (std::string error = game.loadProject(); !error.empty()) {
+  if (std::string error = game.host().loadProject(); !error.empty()) {
     writeLine(plan.report, "cannot start: " + error);
     return 2;
   }

@@ -10,6 +10,7 @@
 #include "engine/game.h"
 #include "run/contract_names.h"
 #include "run/portals.h"
+#include "runner/runner_controllers.h"
 #include "scenery/hazards.h"
 
 namespace ms {
@@ -19,7 +20,6 @@ namespace {
 constexpr std::string_view kRunner = names::Runner;
 constexpr std::string_view kLevel = names::LevelInterface;
 constexpr float kDt = static_cast<float>(Time::kFixedStep);
-constexpr float kPadBoost = 15;  // a jump pad's launch speed is jumpForce + 15
 
 // Look-ahead.
 constexpr int kHorizon = 90;        // steps the runner is followed without jumping
@@ -57,24 +57,11 @@ float separation(const Box& a, const Box& b) {
   return std::max(dx, dy);
 }
 
-// The world box of a collider (rotation taken into account by its bounding box).
+// The world box of a collider, for the look-ahead's boxes.
 std::optional<Box> boundsOf(const Collider2D& c) {
-  const Vec2 centre = c.worldCenter();
-  const Vec2 scale = c.object().lossyScale();
-  float hx = 0;
-  float hy = 0;
-  if (const auto* b = dynamic_cast<const BoxCollider2D*>(&c)) {
-    const float w = std::abs(b->size().x * scale.x);
-    const float h = std::abs(b->size().y * scale.y);
-    const float a = radians(c.object().rotation());
-    hx = (w * std::abs(std::cos(a)) + h * std::abs(std::sin(a))) / 2;
-    hy = (w * std::abs(std::sin(a)) + h * std::abs(std::cos(a))) / 2;
-  } else if (const auto* s = dynamic_cast<const CircleCollider2D*>(&c)) {
-    hx = hy = s->radius() * std::max(std::abs(scale.x), std::abs(scale.y));
-  } else {
-    return std::nullopt;
-  }
-  return Box{centre.x - hx, centre.y - hy, centre.x + hx, centre.y + hy};
+  const std::optional<WorldBox> b = worldBounds(c);
+  if (!b) return std::nullopt;
+  return Box{b->x0, b->y0, b->x1, b->y1};
 }
 
 const Rigidbody2D* bodyOf(const GameObject& o) {
@@ -348,7 +335,7 @@ class Simulation {
       if (touchesAny(body, world_.portals)) out.throughPortal = true;
       const bool pad = touchesAny(body, world_.pads);
       if (pad && !onPad) {
-        vy = runner_.jump + kPadBoost;
+        vy = runner_.jump + kJumpPadBoost;
         grounded = false;
       }
       onPad = pad;

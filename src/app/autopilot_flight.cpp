@@ -66,23 +66,14 @@ Scene readScene(Game& game, const GameObject& runner) {
     if (!o.inScene() || o.removalPending() || !o.activeInHierarchy() || &o == &runner) continue;
     const bool deadly = o.tag() == names::DeathColTag;
     if (!deadly && c->isTrigger()) continue;  // pickups, markers, chaining triggers
-    const Vec2 centre = c->worldCenter();
-    const Vec2 scale = o.lossyScale();
-    if (const auto* circle = dynamic_cast<const CircleCollider2D*>(c)) {
-      const float r = circle->radius() * std::max(std::abs(scale.x), std::abs(scale.y));
-      if (deadly) {
-        s.deadlyDiscs.push_back({centre.x, centre.y, r});
-      } else {
-        s.walls.push_back({centre.x - r, centre.y - r, centre.x + r, centre.y + r});
-      }
-    } else if (const auto* box = dynamic_cast<const BoxCollider2D*>(c)) {
+    const std::optional<WorldBox> bounds = worldBounds(*c);
+    if (!bounds) continue;
+    if (const auto* circle = dynamic_cast<const CircleCollider2D*>(c); circle && deadly) {
+      const Vec2 centre = c->worldCenter();
+      s.deadlyDiscs.push_back({centre.x, centre.y, circle->worldRadius()});
+    } else {
       // Track pieces stand upright; a turned box is taken by its bounding box.
-      const float w = std::abs(box->size().x * scale.x);
-      const float h = std::abs(box->size().y * scale.y);
-      const float a = o.rotation() * 3.14159265f / 180.0f;
-      const float hx = (w * std::abs(std::cos(a)) + h * std::abs(std::sin(a))) / 2;
-      const float hy = (w * std::abs(std::sin(a)) + h * std::abs(std::cos(a))) / 2;
-      const Box b{centre.x - hx, centre.y - hy, centre.x + hx, centre.y + hy};
+      const Box b{bounds->x0, bounds->y0, bounds->x1, bounds->y1};
       (deadly ? s.deadlyBoxes : s.walls).push_back(b);
     }
   }

@@ -31,6 +31,7 @@
 #include "app/recording.h"
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 #include "platform/data_folder.h"
 #include "platform/threads.h"
 
@@ -414,7 +415,7 @@ std::string applyStartValues(Game& game, const Options& o, const Recording* repl
       return o.replayFile + ": the recorded store cannot be read";
     }
     game.prefs().replaceAll(std::move(values));
-    game.overrides = replay->sets;
+    game.host().overrides = replay->sets;
   }
   for (const std::string& kv : o.prefs) {
     if (std::string error = applyPref(game, kv); !error.empty()) return error;
@@ -423,7 +424,7 @@ std::string applyStartValues(Game& game, const Options& o, const Recording* repl
     FieldOverride override;
     std::string error;
     if (!parseSet(s, override, error)) return error;
-    game.overrides.push_back(override);
+    game.host().overrides.push_back(override);
   }
   return {};
 }
@@ -582,7 +583,7 @@ std::string openWindowWhileLoading(const Options& o, const WindowSize& size, Dis
                                    Game& game, Presentation& presentation) {
   std::string projectError;
   std::string mediaError;
-  const auto loadProject = [&] { projectError = game.loadProject(); };
+  const auto loadProject = [&] { projectError = game.host().loadProject(); };
   const auto loadMedia = [&] { mediaError = presentation.load(game.config().scenesDir, true); };
   {
     JoiningThread project;
@@ -655,7 +656,7 @@ std::string startSession(Session& s, const WindowSize& size, const std::string& 
   registerGameBehaviours(game.registry());
   const bool drawn = !o.headless || !o.screenshotFile.empty();
   if (o.headless) {
-    if (std::string error = game.loadProject(); !error.empty()) return error;
+    if (std::string error = game.host().loadProject(); !error.empty()) return error;
     if (std::string error = s.presentation.load(game.config().scenesDir, drawn); !error.empty()) {
       return error;
     }
@@ -687,7 +688,7 @@ std::string startSession(Session& s, const WindowSize& size, const std::string& 
     s.recorded.scene = first;
     s.recorded.content = contentFingerprint(game.config().scenesDir);
     s.recorded.prefs = game.prefs().serialize();
-    s.recorded.sets = game.overrides;
+    s.recorded.sets = game.host().overrides;
   }
   if (std::string error = game.loadSceneNow(first); !error.empty()) {
     // The first scene's overrides of a replay are the recording's own.

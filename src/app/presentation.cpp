@@ -1,4 +1,5 @@
 #include "app/presentation.h"
+#include "engine/game_host.h"
 
 #include <cstdio>
 
@@ -91,7 +92,7 @@ std::string Presentation::load(const std::string& scenesDir, bool withSprites) {
 std::string Presentation::makeRenderer(Game& game, SDL_Renderer* target) {
   renderer_ = std::make_unique<SceneRenderer>(target, sprites_);
   if (std::string e = renderer_->openFonts(); !e.empty()) game.log().write(e);
-  game.setRenderer(renderer_.get());
+  game.host().setRenderer(renderer_.get());
   return {};
 }
 
@@ -112,7 +113,7 @@ std::string Presentation::attachWindow(Game& game) {
   game.log().write("video: drawing with SDL's " + window_->rendererName() + " renderer");
   makeRenderer(game, window_->renderer());
   window_->attach(renderer_.get());
-  game.setAudio(std::make_unique<DeviceOnFirstSound>(clips_, game.log()));
+  game.host().setAudio(std::make_unique<DeviceOnFirstSound>(clips_, game.log()));
   Window* win = window_.get();
   win->onSuspendChanged = [&game](bool suspended) {
     game.audio().suspend(suspended);
@@ -122,14 +123,14 @@ std::string Presentation::attachWindow(Game& game) {
       game.input().markResumed();
     }
   };
-  game.urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+  game.host().urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
   game.fullscreenToggle = [win] { win->setFullscreen(!win->fullscreen()); };
   game.fullscreenState = [win] { return win->fullscreen(); };
   return {};
 }
 
 std::string Presentation::openHeadless(Game& game, bool screenshots, int w, int h) {
-  game.setAudio(std::make_unique<SilentAudio>(clips_));
+  game.host().setAudio(std::make_unique<SilentAudio>(clips_));
   if (!screenshots) return {};
   frame_ = std::make_unique<SoftwareFrame>(w, h);
   if (!frame_->ok()) return "screenshot: " + frame_->error();

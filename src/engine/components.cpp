@@ -1,6 +1,7 @@
 #include "engine/components.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/game.h"
 
@@ -83,6 +84,30 @@ bool Collider2D::touchesLayers(LayerMask mask) const {
 
 Vec2 Collider2D::worldCenter() const {
   return object().transformPoint(offset_);
+}
+
+std::optional<WorldBox> worldBounds(const Collider2D& c) {
+  const Vec2 centre = c.worldCenter();
+  const Vec2 scale = c.object().lossyScale();
+  float hx = 0;
+  float hy = 0;
+  if (const auto* b = dynamic_cast<const BoxCollider2D*>(&c)) {
+    const float w = std::abs(b->size().x * scale.x);
+    const float h = std::abs(b->size().y * scale.y);
+    const float a = radians(c.object().rotation());
+    hx = (w * std::abs(std::cos(a)) + h * std::abs(std::sin(a))) / 2;
+    hy = (w * std::abs(std::sin(a)) + h * std::abs(std::cos(a))) / 2;
+  } else if (const auto* s = dynamic_cast<const CircleCollider2D*>(&c)) {
+    hx = hy = s->worldRadius();
+  } else {
+    return std::nullopt;
+  }
+  return WorldBox{centre.x - hx, centre.y - hy, centre.x + hx, centre.y + hy};
+}
+
+float CircleCollider2D::worldRadius() const {
+  const Vec2 scale = object().lossyScale();
+  return radius_ * std::max(std::abs(scale.x), std::abs(scale.y));
 }
 
 void BoxCollider2D::describe(Fields& f) {

@@ -3,6 +3,7 @@
 // animation parameters, particles, canvases and the camera. Game behaviours use them through
 // these small APIs only.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,11 +99,21 @@ class CircleCollider2D : public Collider2D {
  public:
   void describe(Fields& f) override;
   float radius() const { return radius_; }
+  /// The radius in world units: scaled by the larger of the object's world scales.
+  float worldRadius() const;
 
  private:
   friend class PhysicsBridge;
   float radius_ = 0.5f;
 };
+
+/// An axis-aligned box in world units.
+struct WorldBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+/// The world box around a box or circle collider, from its object's transform (a turned box
+/// by the box around it); empty for another shape.
+std::optional<WorldBox> worldBounds(const Collider2D& c);
 
 /// Draws a vector sprite of the sprite library at the object's transform.
 class SpriteRenderer : public Component {

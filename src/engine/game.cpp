@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/fields.h"
+#include "engine/game_host.h"
 #include "engine/project_data.h"
 
 namespace ms {
@@ -21,7 +22,10 @@ Behaviour* asBehaviour(Component* c) {
 }  // namespace
 
 Game::Game(GameConfig config)
-    : config_(std::move(config)), prefs_(config_.prefsPath), random_(config_.seed) {
+    : config_(std::move(config)),
+      prefs_(config_.prefsPath),
+      random_(config_.seed),
+      host_(std::make_unique<GameHost>(*this)) {
   registry_.add<Rigidbody2D>("Rigidbody2D");
   registry_.add<BoxCollider2D>("BoxCollider2D");
   registry_.add<CircleCollider2D>("CircleCollider2D");
@@ -52,13 +56,17 @@ Game::~Game() {
   templates_.clear();
 }
 
-void Game::setServices(std::unique_ptr<GameServicesClient> client) {
-  localServices_ = dynamic_cast<LocalServicesClient*>(client.get());
-  services_ = std::move(client);
+void GameHost::setServices(std::unique_ptr<GameServicesClient> client) {
+  game_.localServices_ = dynamic_cast<LocalServicesClient*>(client.get());
+  game_.services_ = std::move(client);
 }
 
-void Game::setAudio(std::unique_ptr<AudioBackend> audio) {
-  if (audio) audio_ = std::move(audio);
+void GameHost::setAudio(std::unique_ptr<AudioBackend> audio) {
+  if (audio) game_.audio_ = std::move(audio);
+}
+
+std::string GameHost::loadProject() {
+  return game_.loadProject();
 }
 
 void Game::openUrl(const std::string& url) {
@@ -67,8 +75,8 @@ void Game::openUrl(const std::string& url) {
     log_.write("open url refused (not http or https): " + url);
     return;
   }
-  if (urlOpener) {
-    urlOpener(url);
+  if (host_->urlOpener) {
+    host_->urlOpener(url);
   } else {
     log_.write("open url: " + url);
   }
@@ -117,7 +125,51 @@ std::string Game::loadSceneNow(std::string_view name) {
   if (std::find(sceneList_.begin(), sceneList_.end(), name) == sceneList_.end()) {
     return "no scene named \"" + std::string(name) + "\" in scenes/list.json";
   }
-  return buildScene(std::string(name));
+  return changeScene(std::string(name));
+}
+
+std::string Game::changeScene(const std::string& name) {
+  BuiltScene built;
+  if (std::string error = readScene(name, built); !error.empty()) return error;
+  return swapScene(name, std::move(built));
+}
+
+std::string Game::swapScene(const std::string& name, BuiltScene built) {
+  // The old scene goes (but for the objects kept across loads).
+  pendingRemoval_.erase(std::remove_if(pendingRemoval_.begin(), pendingRemoval_.end(),
+                                       [this](GameObject* o) {
+                                         GameObject* r = o;
+                                         while (r->parent_) r = r->parent_;
+                                         return std::find(kept_.begin(), kept_.end(), r) ==
+                                                kept_.end();
+                                       }),
+                        pendingRemoval_.end());
+  std::vector<std::shared_ptr<GameObject>> old = roots_;
+  std::vector<std::shared_ptr<GameObject>> hold;
+  for (const auto& r : old) {
+    if (std::find(kept_.begin(), kept_.end(), r.get()) != kept_.end()) continue;
+    hold.push_back(r);
+    removeNow(r.get());
+  }
+  dropRemovedBehaviours();
+  hold.clear();
+  pointerOver_.reset();
+  bridge_.reset(built.gravity, roots_);
+
+  const std::size_t count = built.roots.size();
+  for (auto& root : built.roots) {
+    GameObject* raw = root.get();
+    roots_.push_back(std::move(root));
+    enterScene(*raw, false);
+  }
+  sceneName_ = name;
+  scenesLoaded_.push_back(name);
+  // Creation steps once the whole scene exists, then the command line's overrides.
+  for (std::size_t i = roots_.size() - count; i < roots_.size(); ++i) {
+    runCreation(*roots_[i]);
+  }
+  if (std::string error = applyOverrides(); !error.empty()) return error;
+  return {};
 }
 
 // ---- objects ----
@@ -482,7 +534,7 @@ void Game::runDelayed(float dt) {
 }
 
 void Game::frame(float dt) {
-  // 1. Time.
+  // 1. Time, then the services and the sound, which follow it.
   time_.unscaledDelta_ = dt;
   time_.delta_ = dt * time_.scale_;
   time_.unscaledTime_ += dt;
@@ -491,8 +543,11 @@ void Game::frame(float dt) {
   services_->update();
   if (audio_) audio_->update(dt);
 
-  // 3. Physics at the fixed rate (the tolerance keeps --dt 1/60 at exactly one step a frame).
+  // 2. Start steps that are due (again before the pointer and before the frame ticks, for
+  //    what the steps in between create).
   runPendingStarts();
+
+  // 3. Physics at the fixed rate (the tolerance keeps --dt 1/60 at exactly one step a frame).
   if (time_.delta_ > 0) {
     constexpr double kTolerance = 1e-7;
     time_.accumulator_ += time_.delta_;
@@ -528,7 +583,7 @@ void Game::frame(float dt) {
   runDelayed(time_.delta_);
 
   // 7. Render.
-  if (renderer_) renderer_->render(*this);
+  if (FrameRenderer* renderer = host_->renderer()) renderer->render(*this);
 
   // 8. End of frame.
   endOfFrame();
@@ -603,7 +658,7 @@ void Game::endOfFrame() {
   if (sceneRequested_) {
     sceneRequested_ = false;
     const std::string name = pendingScene_;
-    if (std::string error = buildScene(name); !error.empty()) log_.write(error);
+    if (std::string error = changeScene(name); !error.empty()) log_.write(error);
   }
 }
 

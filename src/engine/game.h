@@ -29,6 +29,7 @@
 namespace ms {
 
 struct ProjectData;
+class GameHost;
 
 /// Gravity of a scene that does not set its own.
 inline constexpr Vec2 kSceneGravity{0, -9.81f};
@@ -38,11 +39,6 @@ struct GameConfig {
   std::uint64_t seed = 1;
   std::string prefsPath;     ///< empty: memory only
   std::string servicesPath;  ///< empty: memory only
-};
-
-/// A field override given on the command line: OBJECT.BEHAVIOUR.FIELD=VALUE.
-struct FieldOverride {
-  std::string object, component, field, value;
 };
 
 /// The game context. The first part of the class is what a behaviour may use; the part
@@ -149,25 +145,16 @@ class Game {
   const GameConfig& config() const { return config_; }
   /// The local store behind services(), or null when the host replaced it.
   LocalServicesClient* localServices() { return localServices_; }
-  void setServices(std::unique_ptr<GameServicesClient> client);
-  /// Replaces the sound player (null keeps the current one).
-  void setAudio(std::unique_ptr<AudioBackend> audio);
-  /// Draws each frame (null: none); not owned.
-  void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
-  /// Set by the window: opens URLs for real.
-  std::function<void(const std::string&)> urlOpener;
   /// Set by the window: switches between fullscreen and a window (empty headless).
   std::function<void()> fullscreenToggle;
   /// Set by the window: whether it is fullscreen now (empty headless: never).
   std::function<bool()> fullscreenState;
+  /// What the host plugs in: the project, the renderer, the sound player, the services client,
+  /// the URL opener and the command line's overrides (game_host.h).
+  GameHost& host() { return *host_; }
 
-  /// Reads scenes/list.json (scene list and layer table), the templates and the asset names.
-  /// Returns an error message naming the file and JSON path, or "" on success.
-  std::string loadProject();
   /// Loads a scene at once (start-up, tests). Returns an error message, or "".
   std::string loadSceneNow(std::string_view name);
-  /// Field overrides applied to every scene after creation and before any start step.
-  std::vector<FieldOverride> overrides;
 
   /// One frame: time, physics steps, pointer, frame ticks, delayed work, render, removals,
   /// scene load. Input for the frame must be fed before (after input().beginFrame()).
@@ -208,9 +195,24 @@ class Game {
   std::string applyOverrides();
   const GameObject* buildTemplate(const std::string& name, const std::string& file,
                                   const std::string& at);
-  std::string buildScene(const std::string& name);
+  /// What a scene file builds: its root objects, not yet in the scene, and its gravity.
+  struct BuiltScene {
+    std::vector<std::shared_ptr<GameObject>> roots;
+    Vec2 gravity = kSceneGravity;
+  };
+  /// The scene loader: reads a scene file into a BuiltScene and leaves the running scene
+  /// alone. Returns an error naming the file and JSON path, or "".
+  std::string readScene(const std::string& name, BuiltScene& built);
+  /// Puts a built scene in place of the running one (the objects kept across loads stay),
+  /// then runs its creation steps and the overrides. Returns an override's error, or "".
+  std::string swapScene(const std::string& name, BuiltScene built);
+  /// Reads the scene and, when it is good, swaps it in.
+  std::string changeScene(const std::string& name);
   std::shared_ptr<GameObject> cloneDetached(const GameObject& source);
   friend class SceneBuilder;
+  friend class GameHost;
+  /// GameHost::loadProject.
+  std::string loadProject();
 
   GameConfig config_;
   Registry registry_;
@@ -223,7 +225,7 @@ class Game {
   std::unique_ptr<GameServicesClient> services_;
   LocalServicesClient* localServices_ = nullptr;
   std::unique_ptr<AudioBackend> audio_;
-  FrameRenderer* renderer_ = nullptr;
+  std::unique_ptr<GameHost> host_;
   bool quitRequested_ = false;
 
   std::vector<std::string> sceneList_;

@@ -9,4 +9,11 @@ void Log::write(std::string line) {
   lines_.push_back(std::move(line));
 }
 
+void Log::write(std::string line, std::string_view topic) {
+  if (echo) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(topic.size()), topic.data(), line.c_str());
+  }
+  lines_.push_back(std::move(line));
+}
+
 }  // namespace ms

@@ -10,6 +10,7 @@
 
 #include "engine/fields.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 #include "engine/project_data.h"
 #include "engine/value_parse.h"
 #include "platform/data_files.h"
@@ -468,10 +469,8 @@ const GameObject* Game::buildTemplate(const std::string& name, const std::string
   return raw;
 }
 
-std::string Game::buildScene(const std::string& name) {
+std::string Game::readScene(const std::string& name, BuiltScene& built) {
   namespace fs = std::filesystem;
-  std::vector<std::shared_ptr<GameObject>> built;
-  Vec2 gravity = kSceneGravity;
   try {
     const fs::path path = fs::path(config_.scenesDir) / (name + ".json");
     json uncached;
@@ -487,58 +486,25 @@ std::string Game::buildScene(const std::string& name) {
       if (!g.is_array() || g.size() != 2 || !g[0].is_number() || !g[1].is_number()) {
         builder.fail("/gravity", "expected [x, y]");
       }
-      gravity = {g[0].get<float>(), g[1].get<float>()};
+      built.gravity = {g[0].get<float>(), g[1].get<float>()};
     }
     if (!j.contains("objects") || !j["objects"].is_array()) {
       builder.fail("/objects", "expected a list of objects");
     }
     for (std::size_t i = 0; i < j["objects"].size(); ++i) {
-      built.push_back(builder.build(j["objects"][i], "/objects/" + std::to_string(i), nullptr));
+      built.roots.push_back(
+          builder.build(j["objects"][i], "/objects/" + std::to_string(i), nullptr));
     }
-    builder.resolve(built);
+    builder.resolve(built.roots);
   } catch (const LoadError& e) {
     return e.what();
   }
-
-  // The new scene is good: the old one goes (but for the objects kept across loads).
-  pendingRemoval_.erase(std::remove_if(pendingRemoval_.begin(), pendingRemoval_.end(),
-                                       [this](GameObject* o) {
-                                         GameObject* r = o;
-                                         while (r->parent_) r = r->parent_;
-                                         return std::find(kept_.begin(), kept_.end(), r) ==
-                                                kept_.end();
-                                       }),
-                        pendingRemoval_.end());
-  std::vector<std::shared_ptr<GameObject>> old = roots_;
-  std::vector<std::shared_ptr<GameObject>> hold;
-  for (const auto& r : old) {
-    if (std::find(kept_.begin(), kept_.end(), r.get()) != kept_.end()) continue;
-    hold.push_back(r);
-    removeNow(r.get());
-  }
-  dropRemovedBehaviours();
-  hold.clear();
-  pointerOver_.reset();
-  bridge_.reset(gravity, roots_);
-
-  for (auto& root : built) {
-    GameObject* raw = root.get();
-    roots_.push_back(std::move(root));
-    enterScene(*raw, false);
-  }
-  sceneName_ = name;
-  scenesLoaded_.push_back(name);
-  // Creation steps once the whole scene exists, then the command line's overrides.
-  for (std::size_t i = roots_.size() - built.size(); i < roots_.size(); ++i) {
-    runCreation(*roots_[i]);
-  }
-  if (std::string error = applyOverrides(); !error.empty()) return error;
   return {};
 }
 
 std::string Game::applyOverrides() {
-  auto list = std::move(overrides);
-  overrides.clear();
+  auto list = std::move(host_->overrides);
+  host_->overrides.clear();
   for (const FieldOverride& o : list) {
     const std::string what = "--set " + o.object + "." + o.component + "." + o.field;
     GameObject* target = findPath(o.object);

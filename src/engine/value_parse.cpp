@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/json_reader.h"
 #include "engine/object.h"
 
 namespace ms {
@@ -26,27 +27,7 @@ bool readNumbers(const json& v, std::size_t minCount, std::size_t maxCount, floa
   return true;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
-
-bool parseHexColor(const std::string& s, Color& out) {
-  if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-  float c[4] = {1, 1, 1, 1};
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-    const int hi = hexDigit(s[i + 1]);
-    const int lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
-    if (hi < 0 || lo < 0) return false;
-    c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-  }
-  out = {c[0], c[1], c[2], c[3]};
-  return true;
-}
 
 bool readPlainValue(FieldRef field, const json& v, const std::vector<std::string>& layers,
                     std::string& error) {

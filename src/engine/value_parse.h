@@ -18,7 +18,4 @@ bool readPlainValue(FieldRef field, const nlohmann::json& v, const std::vector<s
 /// null when empty.
 nlohmann::json fieldToJson(const FieldRef& field, const std::vector<std::string>& layers);
 
-/// Parses "#RRGGBB" or "#RRGGBBAA".
-bool parseHexColor(const std::string& s, Color& out);
-
 }  // namespace ms

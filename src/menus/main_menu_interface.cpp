@@ -47,7 +47,9 @@ void MainMenuInterface::onCreate() {
 }
 
 void MainMenuInterface::onStart() {
-  if (_musEd != 1) game().log().write(std::to_string(_musEd));
+  if (_musEd != 1) {
+    game().log().write(std::to_string(_musEd), "first launch: audio defaults written, MusicEd was");
+  }
 }
 
 void MainMenuInterface::onFrame() {

@@ -188,7 +188,4 @@ class SpriteLibrary {
 int choosePose(const ControllerDef& controller,
                const std::function<bool(std::string_view, float&)>& lookup);
 
-/// Parses "#RRGGBB", "#RRGGBBAA"; false on anything else.
-bool parseHexColor(std::string_view text, Color& out);
-
 }  // namespace ms

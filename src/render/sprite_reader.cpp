@@ -4,81 +4,22 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/json_reader.h"
 #include "render/sprite_shape.h"
 
 namespace ms {
 
 using nlohmann::json;
 
-bool parseHexColor(std::string_view text, Color& out) {
-  if (text.size() != 7 && text.size() != 9) return false;
-  if (text[0] != '#') return false;
-  unsigned v[4] = {0, 0, 0, 255};
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    unsigned byte = 0;
-    for (std::size_t k = 1; k <= 2; ++k) {
-      const char ch = text[i + k];
-      unsigned digit = 0;
-      if (ch >= '0' && ch <= '9') {
-        digit = static_cast<unsigned>(ch - '0');
-      } else if (ch >= 'a' && ch <= 'f') {
-        digit = static_cast<unsigned>(ch - 'a' + 10);
-      } else if (ch >= 'A' && ch <= 'F') {
-        digit = static_cast<unsigned>(ch - 'A' + 10);
-      } else {
-        return false;
-      }
-      byte = byte * 16 + digit;
-    }
-    v[i / 2] = byte;
-  }
-  out = {static_cast<float>(v[0]) / 255.0f, static_cast<float>(v[1]) / 255.0f,
-         static_cast<float>(v[2]) / 255.0f, static_cast<float>(v[3]) / 255.0f};
-  return true;
-}
-
 namespace sprites {
 
 namespace {
 
-/// Strict reading of one file: the first error wins and names the JSON path.
-class Reader {
+/// Strict reading of one sprite file: the shared reader, with the sprites' own lists.
+class Reader : public JsonReader {
  public:
-  explicit Reader(std::string file) : file_(std::move(file)) {}
-  bool failed() const { return !error_.empty(); }
-  const std::string& error() const { return error_; }
-  bool fail(const std::string& path, const std::string& message) {
-    if (error_.empty()) error_ = file_ + ": " + path + ": " + message;
-    return false;
-  }
+  using JsonReader::JsonReader;
 
-  bool number(const json& j, const std::string& path, float& out) {
-    if (!j.is_number()) return fail(path, "expected a number");
-    out = j.get<float>();
-    return true;
-  }
-  bool integer(const json& j, const std::string& path, int& out) {
-    if (!j.is_number_integer()) return fail(path, "expected an integer");
-    out = j.get<int>();
-    return true;
-  }
-  bool boolean(const json& j, const std::string& path, bool& out) {
-    if (!j.is_boolean()) return fail(path, "expected true or false");
-    out = j.get<bool>();
-    return true;
-  }
-  bool string(const json& j, const std::string& path, std::string& out) {
-    if (!j.is_string()) return fail(path, "expected a string");
-    out = j.get<std::string>();
-    return true;
-  }
-  bool vec2(const json& j, const std::string& path, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
-      return fail(path, "expected [x, y]");
-    }
-    out = {j[0].get<float>(), j[1].get<float>()};
-    return true;
-  }
   bool numbers(const json& j, const std::string& path, std::size_t n, std::vector<float>& out) {
     if (!j.is_array() || j.size() != n) {
       return fail(path, "expected an array of " + std::to_string(n) + " numbers");
@@ -100,22 +41,6 @@ class Reader {
     }
     return true;
   }
-  bool color(const json& j, const std::string& path, Color& out) {
-    if (j.is_string()) {
-      if (parseHexColor(j.get<std::string>(), out)) return true;
-      return fail(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
-    }
-    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-      float c[4] = {1, 1, 1, 1};
-      for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return fail(path, "expected colour channels 0..1");
-        c[i] = j[i].get<float>();
-      }
-      out = {c[0], c[1], c[2], c[3]};
-      return true;
-    }
-    return fail(path, "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
-  }
   bool stops(const json& j, const std::string& path, std::vector<raster::GradientStop>& out) {
     if (!j.is_array() || j.empty()) return fail(path, "expected a list of colours");
     out.clear();
@@ -136,10 +61,6 @@ class Reader {
                      [](const auto& l, const auto& r) { return l.t < r.t; });
     return true;
   }
-
- private:
-  std::string file_;
-  std::string error_;
 };
 
 // ---- shapes: one reader per key ----

@@ -84,6 +84,12 @@ void LevelBonusInterface::uiUpdate() {
   hud.show(keys, score);
 }
 
+void LevelBonusInterface::creditKey(int points) {
+  keys = addSaturating(keys, 1);
+  score = addSaturating(score, points);
+  uiUpdate();
+}
+
 void LevelBonusInterface::lostWin() {
   // A runner already on its way out counts as gone: no second death in the same frame.
   GameObject* runner = game().find(names::Runner);

@@ -25,6 +25,10 @@ class LevelBonusInterface : public Behaviour {
   /// Starts the death sequence (does nothing without a runner): death effect and sound, the
   /// runners removed, "Score" and "Keys" stored; 0.3 s later the return to the level.
   void lostWin();
+  /// A key: one more key and `points` more score, shown at once.
+  void creditKey(int points);
+  /// A deadly contact: the death sequence (lostWin).
+  void die() { lostWin(); }
   /// Stores "levelname" = 1 (no save) and asks for "Level_1".
   void returnToLevel();
 

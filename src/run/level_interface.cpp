@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "run/contract_names.h"
 #include "run/prefs_keys.h"
@@ -26,6 +27,43 @@ void setActive(const ObjectRef& o, bool active) {
   if (o) o->setActive(active);
 }
 
+constexpr int kElementPoints = 20;
+
+// The field names of the element flags and their icons, by index.
+constexpr std::array<const char*, kElementCount> kElemFields{"elem1", "elem2", "elem3", "elem4",
+                                                             "elem5"};
+constexpr std::array<const char*, kElementCount> kElementUIFields{
+    "element1UI", "element2UI", "element3UI", "element4UI", "element5UI"};
+
+// The slot families: the field name prefix and the number of slots.
+struct FamilyFields {
+  SlotFamily family;
+  const char* prefix;
+  int count;
+};
+constexpr std::array<FamilyFields, 5> kFamilies{{
+    {SlotFamily::BlockA, "blockA_", 18},
+    {SlotFamily::BlockB, "blockB_", 9},
+    {SlotFamily::Footer, "footer_", 2},
+    {SlotFamily::BgTale, "bgTale_", 4},
+    {SlotFamily::BgTaleLevel2, "bgTale_lvl_2_", 4},
+}};
+
+// The names of every slot field ("blockA_1" ...), made once from the family table.
+struct SlotTable {
+  SlotTable() {
+    for (const FamilyFields& fam : kFamilies) {
+      for (int n = 1; n <= fam.count; ++n) names.push_back(fam.prefix + std::to_string(n));
+    }
+    std::size_t i = 0;
+    for (const FamilyFields& fam : kFamilies) {
+      for (int n = 1; n <= fam.count; ++n) slots.push_back({names[i++].c_str(), {fam.family, n}});
+    }
+  }
+  std::vector<std::string> names;
+  std::vector<NamedSlot> slots;
+};
+
 // A stored progress value; anything below 1 reads as 0.
 int readAtLeastZero(const PreferencesStore& prefs, const char* key) {
   return std::max(0, prefs.getInt(key));
@@ -33,7 +71,38 @@ int readAtLeastZero(const PreferencesStore& prefs, const char* key) {
 
 }  // namespace
 
+std::span<const NamedSlot> templateSlots() {
+  static const SlotTable table;
+  return table.slots;
+}
+
 // ---- LevelInterface ----
+
+std::span<TemplateRef> LevelInterface::family(SlotFamily f) {
+  switch (f) {
+    case SlotFamily::BlockA:
+      return blockA;
+    case SlotFamily::BlockB:
+      return blockB;
+    case SlotFamily::Footer:
+      return footer;
+    case SlotFamily::BgTale:
+      return bgTale;
+    case SlotFamily::BgTaleLevel2:
+      return bgTaleLevel2;
+  }
+  return {};
+}
+
+TemplateRef& LevelInterface::slot(PoolSlot s) {
+  return family(s.family)[static_cast<std::size_t>(s.number - 1)];
+}
+
+void LevelInterface::describeSlots(Fields& f, SlotFamily fam) {
+  for (const NamedSlot& s : templateSlots()) {
+    if (s.slot.family == fam) f(s.name, slot(s.slot));
+  }
+}
 
 void LevelInterface::describe(Fields& f) {
   f("portalWindow", portalWindow);
@@ -53,60 +122,20 @@ void LevelInterface::describe(Fields& f) {
   f("textTimeSplash", textTimeSplash);
   f.priv("_deathP", _deathP);
   f("camera", hud.camera);
-  f("elem1", elem1);
-  f("elem2", elem2);
-  f("elem3", elem3);
-  f("elem4", elem4);
-  f("elem5", elem5);
-  f("element1UI", element1UI);
-  f("element2UI", element2UI);
-  f("element3UI", element3UI);
-  f("element4UI", element4UI);
-  f("element5UI", element5UI);
+  for (std::size_t i = 0; i < kElementCount; ++i) f(kElemFields[i], elem[i]);
+  for (std::size_t i = 0; i < kElementCount; ++i) f(kElementUIFields[i], elementUI[i]);
   f("pause", pause);
-  f("blockA_1", blockA_1);
-  f("blockA_2", blockA_2);
-  f("blockA_3", blockA_3);
-  f("blockA_4", blockA_4);
-  f("blockA_5", blockA_5);
-  f("blockA_6", blockA_6);
-  f("blockA_7", blockA_7);
-  f("blockA_8", blockA_8);
-  f("blockA_9", blockA_9);
-  f("blockA_10", blockA_10);
-  f("blockA_11", blockA_11);
-  f("blockA_12", blockA_12);
-  f("blockA_13", blockA_13);
-  f("blockA_14", blockA_14);
-  f("blockA_15", blockA_15);
-  f("blockA_16", blockA_16);
-  f("blockA_17", blockA_17);
-  f("blockA_18", blockA_18);
-  f("blockB_1", blockB_1);
-  f("blockB_2", blockB_2);
-  f("blockB_3", blockB_3);
-  f("blockB_4", blockB_4);
-  f("blockB_5", blockB_5);
-  f("blockB_6", blockB_6);
-  f("blockB_7", blockB_7);
-  f("blockB_8", blockB_8);
-  f("blockB_9", blockB_9);
+  describeSlots(f, SlotFamily::BlockA);
+  describeSlots(f, SlotFamily::BlockB);
   f("scoreText", hud.scoreText);
   f("keysText", hud.keysText);
   f("timerText", timerText);
   f("textScoreAll", textScoreAll);
   f("textScoreBest", textScoreBest);
   f("textScore", textScore);
-  f("footer_1", footer_1);
-  f("footer_2", footer_2);
-  f("bgTale_1", bgTale_1);
-  f("bgTale_2", bgTale_2);
-  f("bgTale_3", bgTale_3);
-  f("bgTale_4", bgTale_4);
-  f("bgTale_lvl_2_1", bgTale_lvl_2_1);
-  f("bgTale_lvl_2_2", bgTale_lvl_2_2);
-  f("bgTale_lvl_2_3", bgTale_lvl_2_3);
-  f("bgTale_lvl_2_4", bgTale_lvl_2_4);
+  describeSlots(f, SlotFamily::Footer);
+  describeSlots(f, SlotFamily::BgTale);
+  describeSlots(f, SlotFamily::BgTaleLevel2);
   f("score", score);
   f("scoreBest", scoreBest);
   f("scoreAll", scoreAll);
@@ -201,11 +230,11 @@ void LevelInterface::onFrame() {
   }
 
   // A complete element set: 30 more seconds and 100 points.
-  if (elem1 && elem2 && elem3 && elem4 && elem5) {
+  if (std::ranges::all_of(elem, [](bool held) { return held; })) {
     splashText();
     _timerDeath += kElementSetBonusSeconds;
     score = addSaturating(score, kElementSetBonusScore);
-    elem1 = elem2 = elem3 = elem4 = elem5 = false;
+    elem.fill(false);
     elementsUI();
     _countComplekts = addSaturating(_countComplekts, 1);
     achievements();
@@ -224,13 +253,8 @@ void LevelInterface::uiUpdate() {
 }
 
 void LevelInterface::elementsUI() {
-  const std::array<std::pair<bool, Image*>, 5> icons{{{elem1, element1UI.get()},
-                                                      {elem2, element2UI.get()},
-                                                      {elem3, element3UI.get()},
-                                                      {elem4, element4UI.get()},
-                                                      {elem5, element5UI.get()}}};
-  for (const auto& [lit, icon] : icons) {
-    if (icon) icon->color = lit ? kElementLit : kElementDim;
+  for (std::size_t i = 0; i < kElementCount; ++i) {
+    if (Image* icon = elementUI[i].get()) icon->color = elem[i] ? kElementLit : kElementDim;
   }
 }
 
@@ -240,6 +264,26 @@ void LevelInterface::saveDatas() {
   prefs.setInt(keys::ScoreBest, scoreBest);
   prefs.setInt(keys::ScoreAll, scoreAll);
   prefs.setInt(keys::Keys, keys);
+}
+
+void LevelInterface::creditKey(int points) {
+  keys = addSaturating(keys, 1);
+  score = addSaturating(score, points);
+  keysMoment = addSaturating(keysMoment, 1);
+  achievements();
+}
+
+void LevelInterface::creditElement(int index) {
+  score = addSaturating(score, kElementPoints);
+  elem[static_cast<std::size_t>(index)] = true;
+  elementsUI();
+  countElements = addSaturating(countElements, 1);
+  achievements();
+}
+
+void LevelInterface::die() {
+  saveDatas();
+  lostWin();
 }
 
 void LevelInterface::lostWin() {

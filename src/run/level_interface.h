@@ -3,12 +3,43 @@
 // and the defeat screen, saved progress and achievement checks. It sits on the scene object
 // "LevelInterface" of every level; runners report pickups and deadly contacts to it.
 
+#include <array>
+#include <span>
 #include <string>
 
 #include "engine/game.h"
 #include "run/run_hud.h"
 
 namespace ms {
+
+/// The families of template slots that the track's pools draw from. The scene files name slot
+/// n of a family by its prefix and n (blockA_1 .. blockA_18, bgTale_lvl_2_4).
+enum class SlotFamily { BlockA, BlockB, Footer, BgTale, BgTaleLevel2 };
+
+/// One template slot of the run controller: its family and its number from 1, as the field
+/// name says.
+struct PoolSlot {
+  SlotFamily family;
+  int number;
+};
+constexpr PoolSlot blockA(int number) {
+  return {SlotFamily::BlockA, number};
+}
+constexpr PoolSlot blockB(int number) {
+  return {SlotFamily::BlockB, number};
+}
+
+/// A template slot with the field name the scene files give it.
+struct NamedSlot {
+  const char* name;
+  PoolSlot slot;
+};
+/// Every template slot of the run controller, family by family in describe order: the one
+/// list of the slot fields for the controller, its tests and the content checks.
+std::span<const NamedSlot> templateSlots();
+
+/// The number of elements in a set.
+inline constexpr std::size_t kElementCount = 5;
 
 class LevelInterface : public Behaviour {
  public:
@@ -24,6 +55,18 @@ class LevelInterface : public Behaviour {
   void saveDatas();
   /// Starts the death sequence (does nothing without a runner).
   void lostWin();
+
+  // ---- what the runners report ----
+  /// A key: one more key and lifetime key, `points` more score, then the achievements check.
+  void creditKey(int points);
+  /// An element (index 0..4): 20 points, its flag set and lit, one more lifetime element,
+  /// then the achievements check. An element already held counts again.
+  void creditElement(int index);
+  /// A deadly contact: stores the progress values at once (saveDatas), then lostWin().
+  void die();
+
+  /// The template in a slot (its number from 1 up to the family's size).
+  TemplateRef& slot(PoolSlot s);
   /// Reports the achievements whose lifetime counters have reached their thresholds.
   void achievements();
   /// The countdown step of the frame tick.
@@ -51,29 +94,18 @@ class LevelInterface : public Behaviour {
   TemplateRef deathParticle;
   ObjectRef textTimeSplash;
   ObjectRef _deathP;
-  bool elem1 = false;
-  bool elem2 = false;
-  bool elem3 = false;
-  bool elem4 = false;
-  bool elem5 = false;
-  Ref<Image> element1UI;
-  Ref<Image> element2UI;
-  Ref<Image> element3UI;
-  Ref<Image> element4UI;
-  Ref<Image> element5UI;
+  std::array<bool, kElementCount> elem{};           ///< elem1 .. elem5: the set collected so far
+  std::array<Ref<Image>, kElementCount> elementUI;  ///< element1UI .. element5UI
   bool pause = false;
-  TemplateRef blockA_1, blockA_2, blockA_3, blockA_4, blockA_5, blockA_6, blockA_7, blockA_8,
-      blockA_9, blockA_10, blockA_11, blockA_12, blockA_13, blockA_14, blockA_15, blockA_16,
-      blockA_17, blockA_18;
-  TemplateRef blockB_1, blockB_2, blockB_3, blockB_4, blockB_5, blockB_6, blockB_7, blockB_8,
-      blockB_9;
+  std::array<TemplateRef, 18> blockA;  ///< blockA_1 .. blockA_18
+  std::array<TemplateRef, 9> blockB;   ///< blockB_1 .. blockB_9
   Ref<TextLabel> timerText;
   Ref<TextLabel> textScoreAll;
   Ref<TextLabel> textScoreBest;
   Ref<TextLabel> textScore;
-  TemplateRef footer_1, footer_2;
-  TemplateRef bgTale_1, bgTale_2, bgTale_3, bgTale_4;
-  TemplateRef bgTale_lvl_2_1, bgTale_lvl_2_2, bgTale_lvl_2_3, bgTale_lvl_2_4;
+  std::array<TemplateRef, 2> footer;        ///< footer_1, footer_2
+  std::array<TemplateRef, 4> bgTale;        ///< bgTale_1 .. bgTale_4
+  std::array<TemplateRef, 4> bgTaleLevel2;  ///< bgTale_lvl_2_1 .. bgTale_lvl_2_4
   int score = 0;
   int scoreBest = 0;
   int scoreAll = 0;
@@ -96,6 +128,10 @@ class LevelInterface : public Behaviour {
   ObjectRef splashTimeUp;
 
  private:
+  /// The slots of one family, in number order.
+  std::span<TemplateRef> family(SlotFamily f);
+  /// Lists the slot fields of one family.
+  void describeSlots(Fields& f, SlotFamily family);
   /// Frame tick step: hides the head-up display, shows and fills the defeat screen.
   void showDefeatScreen();
   /// Clones the sound player with the defeat clip; the clone goes 0.5 s later.

@@ -43,7 +43,7 @@ void RunHud::dim(float alpha) const {
 }
 
 void togglePause(Game& game, RunHud& hud, bool& flag, bool flagWhileRunning) {
-  game.log().write(flag ? "true" : "false");
+  game.log().write(flag ? "true" : "false", "pause toggle, the pause flag before it");
   const bool pausing = flag == flagWhileRunning;
   flag = !flag;
   hud.showPaused(game, pausing);

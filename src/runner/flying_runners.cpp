@@ -40,7 +40,7 @@ FlightInput FlyingRunner::fly(Rigidbody2D& body) {
 
 void FlyingRunner::finishFrame(Rigidbody2D& body) {
   LevelInterface* level = levelInterface.get();
-  if (level && object().position().y < FlightRules::kFallLimit) reportDeadlyContact(*level);
+  if (level && object().position().y < FlightRules::kFallLimit) level->die();
   if (Animator* animator = _myAnimator.get()) animator->setFloat("Speed", body.velocity().x);
 }
 
@@ -51,7 +51,7 @@ void FlyingRunner::onTriggerEnter(Collider2D& other) {
   // A pickup already taken in this frame stays in the scene until the frame ends.
   const bool fresh = !touched.removalPending();
   if (fresh) collectKey(*level, touched, FlightRules::kKeyTag, FlightRules::kKeyPoints);
-  if (touched.tag() == names::DeathColTag) reportDeadlyContact(*level);
+  if (touched.tag() == names::DeathColTag) level->die();
   if (fresh) collectElement(*level, touched);
   level->uiUpdate();
 }

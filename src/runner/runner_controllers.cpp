@@ -2,6 +2,11 @@
 
 namespace ms {
 
+namespace {
+// Points a key adds in the bonus run.
+constexpr int kBonusKeyPoints = 10;
+}  // namespace
+
 // ---- the pickup contract ----
 
 int elementIndex(std::string_view name) {
@@ -11,44 +16,9 @@ int elementIndex(std::string_view name) {
   return -1;
 }
 
-bool& elementFlag(LevelInterface& level, int index) {
-  switch (index) {
-    case 0:
-      return level.elem1;
-    case 1:
-      return level.elem2;
-    case 2:
-      return level.elem3;
-    case 3:
-      return level.elem4;
-    default:
-      return level.elem5;
-  }
-}
-
-void creditKey(LevelInterface& level, int points) {
-  level.keys = addSaturating(level.keys, 1);
-  level.score = addSaturating(level.score, points);
-  level.keysMoment = addSaturating(level.keysMoment, 1);
-  level.achievements();
-}
-
-void creditElement(LevelInterface& level, int index) {
-  level.score = addSaturating(level.score, kElementPoints);
-  elementFlag(level, index) = true;
-  level.elementsUI();
-  level.countElements = addSaturating(level.countElements, 1);
-  level.achievements();
-}
-
-void reportDeadlyContact(LevelInterface& level) {
-  level.saveDatas();
-  level.lostWin();
-}
-
 bool collectKey(LevelInterface& level, GameObject& pickup, std::string_view tag, int points) {
   if (pickup.tag() != tag) return false;
-  creditKey(level, points);
+  level.creditKey(points);
   pickup.game().destroy(&pickup);
   return true;
 }
@@ -56,14 +26,14 @@ bool collectKey(LevelInterface& level, GameObject& pickup, std::string_view tag,
 bool collectElement(LevelInterface& level, GameObject& pickup) {
   const int index = elementIndex(pickup.name());
   if (index < 0) return false;
-  creditElement(level, index);
+  level.creditElement(index);
   pickup.game().destroy(&pickup);
   return true;
 }
 
 void launchFromJumpPad(Rigidbody2D& body, float jumpForce, Log& log) {
   body.setVelocity({body.velocity().x, jumpForce + kJumpPadBoost});
-  log.write("jump");
+  log.write("jump", "jump pad");
 }
 
 bool jumpPressed(const Input& input) {
@@ -140,7 +110,7 @@ void PlayerController::onTriggerEnter(Collider2D& other) {
   if (fresh) {
     for (const KeyKind& kind : keys_) collectKey(*level, touched, kind.tag, kind.points);
   }
-  if (touched.tag() == names::DeathColTag) reportDeadlyContact(*level);
+  if (touched.tag() == names::DeathColTag) level->die();
   if (fresh) collectElement(*level, touched);
   level->uiUpdate();
 }
@@ -158,12 +128,10 @@ void PlayerControllerBonus::onTriggerEnter(Collider2D& other) {
   if (!bonus) return;
   // A key taken earlier in this frame (by the runner's other collider) counts once.
   if (touched.tag() == names::KeyTag && !touched.removalPending()) {
-    bonus->keys = addSaturating(bonus->keys, 1);
-    bonus->score = addSaturating(bonus->score, 10);
-    bonus->uiUpdate();
+    bonus->creditKey(kBonusKeyPoints);
     game().destroy(&touched);
   }
-  if (touched.tag() == names::DeathColTag) bonus->lostWin();
+  if (touched.tag() == names::DeathColTag) bonus->die();
 }
 
 // ---- PlayerControllerDouble ----

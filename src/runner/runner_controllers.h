@@ -1,10 +1,10 @@
 #pragma once
 // The runner controllers and the pickup contract they share with the run controller.
 //
-// Every runner reports what it touches to the level's LevelInterface the same way: a key adds
-// one key, its points and one lifetime key; an element adds 20 points and sets its flag; a
-// deadly contact stores the progress values and starts the death sequence. The helpers below
-// hold that contract once so that each runner controller only decides which of them it uses.
+// Every runner reports what it touches to the level's LevelInterface through its small API:
+// creditKey (one key, its points and one lifetime key), creditElement (20 points and its flag)
+// and die (the progress values stored, then the death sequence). The helpers below recognise
+// the pickups, so that each runner controller only decides which of them it uses.
 
 #include <array>
 #include <span>
@@ -21,23 +21,11 @@ namespace ms {
 
 /// The names of the five element pickups; the element at index i sets flag elem(i + 1).
 inline constexpr std::array<std::string_view, 5> kElementNames = names::kElements;
-/// Points an element adds to the score.
-inline constexpr int kElementPoints = 20;
 /// Upward speed a jump pad adds on top of the runner's jump force.
 inline constexpr float kJumpPadBoost = 15;
 
 /// The index (0..4) of the element with exactly this name, or -1.
 int elementIndex(std::string_view name);
-/// The run controller's flag of the element at index (0..4): elem1 .. elem5.
-bool& elementFlag(LevelInterface& level, int index);
-
-/// A key: keys + 1, score + points, keysMoment + 1, then achievements().
-void creditKey(LevelInterface& level, int points);
-/// An element (index 0..4): score + 20, its flag set, elementsUI(), countElements + 1, then
-/// achievements(). An element already held counts again.
-void creditElement(LevelInterface& level, int index);
-/// A deadly contact: stores the progress values at once (saveDatas), then lostWin().
-void reportDeadlyContact(LevelInterface& level);
 
 // A pickup taken earlier in the frame (by a second collider of the runner, or through a second
 // trigger of the pickup) is still in the scene until the frame ends: a runner reads

@@ -9,16 +9,12 @@ namespace {
 
 // ---- level 1 ----
 
-using L = LevelInterface;
-
 // Score 1200 or less.
-constexpr PoolSlot kLevel1Early[] = {&L::blockA_1, &L::blockA_2, &L::blockA_3,
-                                     &L::blockA_4, &L::blockA_5, &L::blockA_6,
-                                     &L::blockA_7, &L::blockA_8, &L::blockA_9};
+constexpr PoolSlot kLevel1Early[] = {blockA(1), blockA(2), blockA(3), blockA(4), blockA(5),
+                                     blockA(6), blockA(7), blockA(8), blockA(9)};
 // Above 1200: slots 3, 7 and 8 keep their early blocks, the others turn to B blocks.
-constexpr PoolSlot kLevel1Later[] = {&L::blockB_1, &L::blockB_2, &L::blockB_3,
-                                     &L::blockA_4, &L::blockB_5, &L::blockB_6,
-                                     &L::blockB_7, &L::blockA_8, &L::blockA_9};
+constexpr PoolSlot kLevel1Later[] = {blockB(1), blockB(2), blockB(3), blockA(4), blockB(5),
+                                     blockB(6), blockB(7), blockA(8), blockA(9)};
 
 constexpr ScoreBand kLevel1Bands[] = {{1200, kLevel1Early}, {INT_MAX, kLevel1Later}};
 
@@ -36,13 +32,11 @@ constexpr BlockChainTable kLevel1{kLevel1Bands, kLevel1Distances, -4.5f};
 // ---- level 2 ----
 
 // Score 1500 or less.
-constexpr PoolSlot kLevel2Early[] = {&L::blockA_1, &L::blockA_2, &L::blockA_3,
-                                     &L::blockA_4, &L::blockA_5, &L::blockA_6,
-                                     &L::blockA_7, &L::blockA_8, &L::blockA_9};
+constexpr PoolSlot kLevel2Early[] = {blockA(1), blockA(2), blockA(3), blockA(4), blockA(5),
+                                     blockA(6), blockA(7), blockA(8), blockA(9)};
 // Above 1500 (and level 3 from 501 to 1500): slots 0, 1 and 5 keep their early blocks.
-constexpr PoolSlot kLevel2Later[] = {&L::blockA_1, &L::blockA_2, &L::blockB_1,
-                                     &L::blockB_2, &L::blockB_3, &L::blockA_6,
-                                     &L::blockB_4, &L::blockB_5, &L::blockB_6};
+constexpr PoolSlot kLevel2Later[] = {blockA(1), blockA(2), blockB(1), blockB(2), blockB(3),
+                                     blockA(6), blockB(4), blockB(5), blockB(6)};
 
 constexpr ScoreBand kLevel2Bands[] = {{1500, kLevel2Early}, {INT_MAX, kLevel2Later}};
 
@@ -60,9 +54,8 @@ constexpr BlockChainTable kLevel2{kLevel2Bands, kLevel2Distances, -4.51f};
 // ---- level 3 ----
 
 // Above 1500: all nine B blocks.
-constexpr PoolSlot kLevel3Late[] = {&L::blockB_1, &L::blockB_2, &L::blockB_3,
-                                    &L::blockB_4, &L::blockB_5, &L::blockB_6,
-                                    &L::blockB_7, &L::blockB_8, &L::blockB_9};
+constexpr PoolSlot kLevel3Late[] = {blockB(1), blockB(2), blockB(3), blockB(4), blockB(5),
+                                    blockB(6), blockB(7), blockB(8), blockB(9)};
 
 constexpr ScoreBand kLevel3Bands[] = {
     {500, kLevel2Early}, {1500, kLevel2Later}, {INT_MAX, kLevel3Late}};
@@ -82,10 +75,10 @@ constexpr BlockChainTable kLevel3{kLevel3Bands, kLevel3Distances, -4.51f};
 // ---- level 4 ----
 
 // One pool for every score: slot i holds blockA_(i + 1).
-constexpr PoolSlot kLevel4Pool[] = {
-    &L::blockA_1,  &L::blockA_2,  &L::blockA_3,  &L::blockA_4,  &L::blockA_5,  &L::blockA_6,
-    &L::blockA_7,  &L::blockA_8,  &L::blockA_9,  &L::blockA_10, &L::blockA_11, &L::blockA_12,
-    &L::blockA_13, &L::blockA_14, &L::blockA_15, &L::blockA_16, &L::blockA_17, &L::blockA_18};
+constexpr PoolSlot kLevel4Pool[] = {blockA(1),  blockA(2),  blockA(3),  blockA(4),  blockA(5),
+                                    blockA(6),  blockA(7),  blockA(8),  blockA(9),  blockA(10),
+                                    blockA(11), blockA(12), blockA(13), blockA(14), blockA(15),
+                                    blockA(16), blockA(17), blockA(18)};
 
 constexpr ScoreBand kLevel4Bands[] = {{INT_MAX, kLevel4Pool}};
 
@@ -104,9 +97,8 @@ constexpr BlockChainTable kLevel4{kLevel4Bands, kLevel4Distances, -4.48f};
 
 // ---- levels 5 and 6: one pool of ten for every score ----
 
-constexpr PoolSlot kTenBlocks[] = {&L::blockA_1, &L::blockA_2, &L::blockA_3, &L::blockA_4,
-                                   &L::blockA_5, &L::blockA_6, &L::blockA_7, &L::blockA_8,
-                                   &L::blockA_9, &L::blockA_10};
+constexpr PoolSlot kTenBlocks[] = {blockA(1), blockA(2), blockA(3), blockA(4), blockA(5),
+                                   blockA(6), blockA(7), blockA(8), blockA(9), blockA(10)};
 constexpr ScoreBand kTenBlockBand[] = {{INT_MAX, kTenBlocks}};
 
 constexpr BlockDistance kLevel5Distances[] = {
@@ -158,7 +150,7 @@ void BlockChainer::refillPool(LevelInterface& controller) {
   if (!band) return;
   _newBlock.resize(band->slots.size());
   for (std::size_t i = 0; i < band->slots.size(); ++i) {
-    _newBlock[i] = controller.*(band->slots[i]);
+    _newBlock[i] = controller.slot(band->slots[i]);
   }
 }
 

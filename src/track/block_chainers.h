@@ -18,9 +18,6 @@
 
 namespace ms {
 
-/// One pool slot: the run controller's template field that fills it.
-using PoolSlot = TemplateRef LevelInterface::*;
-
 /// The pool used while the score is at most maxScore.
 struct ScoreBand {
   int maxScore = INT_MAX;

@@ -7,11 +7,20 @@ namespace ms {
 
 namespace {
 
-using L = LevelInterface;
+// The tile slots of the run controller, by number from 1.
+constexpr PoolSlot tale(int number) {
+  return {SlotFamily::BgTale, number};
+}
+constexpr PoolSlot taleLevel2(int number) {
+  return {SlotFamily::BgTaleLevel2, number};
+}
+constexpr PoolSlot footer(int number) {
+  return {SlotFamily::Footer, number};
+}
 
 // ---- tile tables ----
 
-constexpr PoolSlot kUpperPool[] = {&L::bgTale_1, &L::bgTale_2, &L::bgTale_3, &L::bgTale_4};
+constexpr PoolSlot kUpperPool[] = {tale(1), tale(2), tale(3), tale(4)};
 constexpr TileRow kUpperRows[] = {
     {"BgTiles_1", 5.94f, 6.0f},
     {"BgTiles_2", 4.95f, 6.0f},
@@ -20,8 +29,8 @@ constexpr TileRow kUpperRows[] = {
 };
 constexpr TilePlan kUpperPlan{kUpperPool, kUpperRows};
 
-constexpr PoolSlot kUpperPoolLevel2[] = {&L::bgTale_lvl_2_1, &L::bgTale_lvl_2_2, &L::bgTale_lvl_2_3,
-                                         &L::bgTale_lvl_2_4};
+constexpr PoolSlot kUpperPoolLevel2[] = {taleLevel2(1), taleLevel2(2), taleLevel2(3),
+                                         taleLevel2(4)};
 constexpr TileRow kUpperRowsLevel2[] = {
     {"Block_up_1", 5.94f, 5.77f},
     {"Block_up_2", 5.94f, 5.77f},
@@ -29,11 +38,11 @@ constexpr TileRow kUpperRowsLevel2[] = {
 };
 constexpr TilePlan kUpperPlanLevel2{kUpperPoolLevel2, kUpperRowsLevel2};
 
-constexpr PoolSlot kUpperPoolLevel4[] = {&L::bgTale_1};
+constexpr PoolSlot kUpperPoolLevel4[] = {tale(1)};
 constexpr TileRow kUpperRowsLevel4[] = {{{}, 20.08f, 4.17f}};  // any name
 constexpr TilePlan kUpperPlanLevel4{kUpperPoolLevel4, kUpperRowsLevel4};
 
-constexpr PoolSlot kFloorPool[] = {&L::footer_1, &L::footer_2};
+constexpr PoolSlot kFloorPool[] = {footer(1), footer(2)};
 constexpr TileRow kFloorRows[] = {{{}, 10.5f, -9.47f}};  // any name
 constexpr TilePlan kFloorPlan{kFloorPool, kFloorRows};
 
@@ -54,7 +63,7 @@ void readPool(Game& game, const TilePlan& plan, std::vector<TemplateRef>& slots)
   LevelInterface* controller = findLevelInterface(game);
   if (!controller) return;
   slots.clear();
-  for (PoolSlot slot : plan.pool) slots.push_back(controller->*slot);
+  for (PoolSlot slot : plan.pool) slots.push_back(controller->slot(slot));
 }
 
 // The step of every tile chainer on a trigger exit. `drawn` receives the slot drawn at every
@@ -113,7 +122,7 @@ void NewBGTalesLevel4::describe(Fields& f) {
 
 void NewBGTalesLevel4::onStart() {
   if (LevelInterface* controller = findLevelInterface(game())) {
-    _newBlockTale = controller->*kUpperPoolLevel4[0];
+    _newBlockTale = controller->slot(kUpperPoolLevel4[0]);
   }
 }
 

@@ -8,8 +8,12 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "app/registry.h"
+#include "engine/game_host.h"
 #include "engine_fixture.h"
 
 namespace ms::test {
@@ -45,6 +49,32 @@ class TreeRanges {
   std::map<std::uintptr_t, std::uintptr_t> ranges_;
 };
 
+/// The byte ranges of a component's text fields (std::string, sprite and clip names). A short
+/// text lives in the string's own small buffer, whose unused bytes keep whatever the memory
+/// held before; they are no references and are not looked through.
+class TextFieldRanges : public Fields {
+ public:
+  void visit(const char*, FieldRef field, bool) override {
+    if (auto* s = std::get_if<std::string*>(&field)) add(*s, sizeof(std::string));
+    if (auto* s = std::get_if<SpriteName*>(&field)) add(*s, sizeof(SpriteName));
+    if (auto* s = std::get_if<ClipName*>(&field)) add(*s, sizeof(ClipName));
+  }
+  bool covers(const void* p) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    for (const auto& [start, end] : ranges) {
+      if (at >= start && at < end) return true;
+    }
+    return false;
+  }
+
+ private:
+  void add(const void* p, std::size_t size) {
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    ranges.emplace_back(start, start + size);
+  }
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+};
+
 /// "Type@path+offset" for every pointer-sized word of the copy's behaviours that points into
 /// the original tree.
 std::vector<std::string> leaksInto(Game& game, GameObject& original, GameObject& copy) {
@@ -57,7 +87,10 @@ std::vector<std::string> leaksInto(Game& game, GameObject& original, GameObject&
       if (!c->isBehaviour()) continue;
       const auto* bytes = reinterpret_cast<const unsigned char*>(c.get());
       const std::size_t size = TreeRanges::sizeOf(game, *c);
+      TextFieldRanges texts;
+      c->describe(texts);
       for (std::size_t at = 0; at + sizeof(std::uintptr_t) <= size; at += alignof(void*)) {
+        if (texts.covers(bytes + at)) continue;
         std::uintptr_t word = 0;
         std::memcpy(&word, bytes + at, sizeof word);
         if (source.contains(word)) {
@@ -111,7 +144,7 @@ TEST(CloneCoverage, EveryBehaviourOfEverySceneClonesWithoutPointersIntoItsOrigin
   config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   Game game{config};
   registerGameBehaviours(game.registry());
-  ASSERT_EQ(game.loadProject(), "");
+  ASSERT_EQ(game.host().loadProject(), "");
   std::set<std::string> seen;
   std::vector<std::string> leaks;
   for (const std::string& scene : game.sceneList()) {

@@ -441,3 +441,28 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
 
 }  // namespace
 }  // namespace ms::test
+
+namespace ms {
+namespace {
+
+// A line whose text alone says nothing ("true") stays bare in the log; its echo on stderr
+// names what it is. Lines without a topic echo as they are.
+TEST(Log, ATopicNamesABareLineOnStderrOnly) {
+  Log log;
+  log.echo = true;
+  testing::internal::CaptureStderr();
+  log.write("true", "pause toggle");
+  log.write("level: the runner died");
+  const std::string echoed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(echoed, "pause toggle: true\nlevel: the runner died\n");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"true", "level: the runner died"}));
+
+  Log quiet;
+  testing::internal::CaptureStderr();
+  quiet.write("0", "first launch");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(quiet.lines(), (std::vector<std::string>{"0"}));
+}
+
+}  // namespace
+}  // namespace ms

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/game_host.h"
 #include "engine_fixture.h"
 
 namespace ms::test {
@@ -32,7 +33,7 @@ TEST_F(SceneFileTest, TemplateInstancesTakeOverridesAndReferencesResolve) {
     {"template": "Crate", "name": "A", "position": [5, 2, 0],
      "components": [{"type": "Probe", "count": 3}]}]})");
   auto game = makeGame();
-  ASSERT_EQ(game->loadProject(), "");
+  ASSERT_EQ(game->host().loadProject(), "");
   ASSERT_EQ(game->loadSceneNow("Logo"), "");
   GameObject* a = game->find("A");
   ASSERT_NE(a, nullptr);
@@ -56,7 +57,7 @@ TEST_F(SceneFileTest, APlainObjectKeepsEveryComponentWhileAnInstanceMergesByType
                                     {"type": "BoxCollider2D", "size": [3, 3], "isTrigger": true}]},
     {"template": "Zone", "name": "Wide", "components": [{"type": "BoxCollider2D", "size": [9, 1]}]}]})");
   auto game = makeGame();
-  ASSERT_EQ(game->loadProject(), "");
+  ASSERT_EQ(game->host().loadProject(), "");
   ASSERT_EQ(game->loadSceneNow("Logo"), "");
   const auto& both = game->find("Both")->components();
   ASSERT_EQ(both.size(), 2u);
@@ -79,7 +80,7 @@ TEST_P(BadSceneFile, IsRefusedWithTheFileAndPath) {
   const BadFile& c = GetParam();
   dir.write(c.file, c.text);
   auto game = makeGame();
-  std::string error = game->loadProject();
+  std::string error = game->host().loadProject();
   if (error.empty()) error = game->loadSceneNow("Logo");
   EXPECT_NE(error.find(c.file), std::string::npos) << error;
   EXPECT_NE(error.find(c.expected), std::string::npos) << error;
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SceneFileTest, UnknownSceneNamesAreLoggedAndNeverReachTheFileSystem) {
   dir.write("Logo.json", R"({"objects": [{"name": "A"}]})");
   auto game = makeGame();
-  ASSERT_EQ(game->loadProject(), "");
+  ASSERT_EQ(game->host().loadProject(), "");
   ASSERT_EQ(game->loadSceneNow("Logo"), "");
   game->loadScene("../../etc/passwd");
   game->loadScene(99);
@@ -146,7 +147,7 @@ TEST_F(SceneFileTest, UnknownSceneNamesAreLoggedAndNeverReachTheFileSystem) {
 TEST_F(SceneFileTest, SceneListNamesArePlainWords) {
   dir.write("list.json", R"({"scenes": ["../secret"]})");
   auto game = makeGame();
-  EXPECT_NE(game->loadProject().find("letters, digits"), std::string::npos);
+  EXPECT_NE(game->host().loadProject().find("letters, digits"), std::string::npos);
 }
 
 TEST_F(SceneFileTest, ABrokenSceneKeepsTheCurrentOneAndKeptObjectsSurviveLoads) {
@@ -154,7 +155,7 @@ TEST_F(SceneFileTest, ABrokenSceneKeepsTheCurrentOneAndKeptObjectsSurviveLoads) 
   dir.write("Main.json", R"({"objects": [{"name": "Menu"}]})");
   dir.write("Broken.json", R"({"objects": [{"name": 3}]})");
   auto game = makeGame();
-  ASSERT_EQ(game->loadProject(), "");
+  ASSERT_EQ(game->host().loadProject(), "");
   ASSERT_EQ(game->loadSceneNow("Logo"), "");
   game->keepAcrossLoads(game->find("Bridge"));
   game->loadScene("Broken");
@@ -187,7 +188,7 @@ TEST_F(SceneFileTest, ASceneLoadedAgainIsWhatItsFileSaysNow) {
       {R"({"objects": [{"name": "First"}, {"name": "Second"}]})", {"First", "Second"}, {}, false},
   };
   auto game = makeGame();
-  ASSERT_EQ(game->loadProject(), "");
+  ASSERT_EQ(game->host().loadProject(), "");
   for (std::size_t i = 0; i < loads.size(); ++i) {
     SCOPED_TRACE("load " + std::to_string(i));
     dir.write("Main.json", loads[i].text);
@@ -211,14 +212,14 @@ TEST_F(SceneFileTest, FieldOverridesApplyBeforeStartAndRejectMistakes) {
   dir.write("Logo.json",
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 1}]}]})");
   auto game = makeGame();
-  ASSERT_EQ(game->loadProject(), "");
-  game->overrides.push_back({"A", "Probe", "count", "9"});
+  ASSERT_EQ(game->host().loadProject(), "");
+  game->host().overrides.push_back({"A", "Probe", "count", "9"});
   ASSERT_EQ(game->loadSceneNow("Logo"), "");
   EXPECT_EQ(game->find("A")->get<Probe>()->count, 9);
   for (const FieldOverride& bad :
        {FieldOverride{"B", "Probe", "count", "1"}, FieldOverride{"A", "Nope", "count", "1"},
         FieldOverride{"A", "Probe", "nope", "1"}, FieldOverride{"A", "Probe", "count", "1.5"}}) {
-    game->overrides.push_back(bad);
+    game->host().overrides.push_back(bad);
     EXPECT_NE(game->loadSceneNow("Logo"), "") << bad.object << "." << bad.field;
   }
 }

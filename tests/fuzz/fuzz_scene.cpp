@@ -21,6 +21,7 @@
 
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class FuzzProject {
     config.scenesDir = dir_.string();
     game_ = std::make_unique<ms::Game>(config);
     ms::registerGameBehaviours(game_->registry());
-    if (const std::string broken = game_->loadProject(); !broken.empty()) {
+    if (const std::string broken = game_->host().loadProject(); !broken.empty()) {
       std::fprintf(stderr, "fuzz_scene: the project itself does not load: %s\n", broken.c_str());
       std::exit(2);
     }

@@ -14,6 +14,7 @@
 #include "app/recording.h"
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 
 namespace ms {
 namespace {
@@ -69,7 +70,7 @@ Outcome play(Mode mode, const Recording* replay = nullptr) {
   Game game(config);
   registerGameBehaviours(game.registry());
   game.registry().add<PointerProbe>("PointerProbe");
-  if (std::string e = game.loadProject(); !e.empty()) return out.why = e, out;
+  if (std::string e = game.host().loadProject(); !e.empty()) return out.why = e, out;
   const bool window = mode == Mode::Window720 || mode == Mode::Window1080;
   if (std::string e = presentation.load(config.scenesDir, mode != Mode::Headless); !e.empty())
     return out.why = e, out;

@@ -13,6 +13,7 @@
 
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 #include "engine/object.h"
 #include "engine/screen_ui.h"
 #include "render/label_fit.h"
@@ -164,7 +165,7 @@ TEST(LabelFit, EveryLabelStaysInsideItsPanelWithTheLongestValues) {
     config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
     Game game(config);
     registerGameBehaviours(game.registry());
-    ASSERT_EQ(game.loadProject(), "");
+    ASSERT_EQ(game.host().loadProject(), "");
     game.prefs().setInt("Keys", 9999999);
     ASSERT_EQ(game.loadSceneNow(s.scene), "");
     for (int i = 0; i < 90; ++i) game.frame(1.0f / 60);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "../engine/engine_fixture.h"
+#include "engine/game_host.h"
 #include "render/scene_renderer.h"
 #include "render/software_frame.h"
 
@@ -125,7 +126,7 @@ TEST_F(RenderTest, ScreenshotOfATinySceneShowsEachPartWhereItBelongs) {
   label.text = "MMMM";
   label.size = 120;
   label.color = {1, 1, 0, 1};
-  game.setRenderer(renderer.get());
+  game.host().setRenderer(renderer.get());
   step();
 
   const std::string path =
@@ -182,7 +183,7 @@ TEST_F(RenderTest, TwoRendersOfOneStateAreByteIdentical) {
   TextLabel& label = node(canvas(Center), 0, 0)->add<TextLabel>();
   label.text = "Mainspring 1240";
   label.size = 60;
-  game.setRenderer(renderer.get());
+  game.host().setRenderer(renderer.get());
   for (int i = 0; i < 5; ++i) step();
   const auto first = bytes(frame);
   renderer->render(game);  // the same frame again: nothing advances
@@ -217,7 +218,7 @@ TEST_F(RenderTest, TheFirstFramePaintsItsSpritesAheadAndLooksAsPaintedOneByOne) 
   Image& img = node(canvas(TopLeft), 100, -100)->add<Image>();
   img.sprite.name = "green";
   img.size = {240, 120};
-  game.setRenderer(renderer.get());
+  game.host().setRenderer(renderer.get());
   step();
   const long painted = renderer->spriteRasterCount();
   EXPECT_EQ(painted, 6);  // one texture a sprite: the tiles share theirs
@@ -264,8 +265,8 @@ TEST_F(RenderTest, ANewSceneDropsTheOldScenesTexturesAndARestartKeepsThem) {
   dir.write("A.json", scene({"red", "blue"}));
   dir.write("B.json", scene({"red", "green"}));
   Game scenes(test::configFor(dir));
-  ASSERT_EQ(scenes.loadProject(), "");
-  scenes.setRenderer(renderer.get());
+  ASSERT_EQ(scenes.host().loadProject(), "");
+  scenes.host().setRenderer(renderer.get());
   auto frameOf = [&](const char* name) {
     ASSERT_EQ(scenes.loadSceneNow(name), "");
     scenes.input().beginFrame();
@@ -281,14 +282,14 @@ TEST_F(RenderTest, ANewSceneDropsTheOldScenesTexturesAndARestartKeepsThem) {
   frameOf("B");
   EXPECT_EQ(renderer->spriteTextureCount(), 2u);
   EXPECT_EQ(renderer->spriteRasterCount(), 3);
-  scenes.setRenderer(nullptr);
+  scenes.host().setRenderer(nullptr);
 }
 
 TEST_F(RenderTest, AnUnchangedLabelIsRenderedOnce) {
   camera();
   TextLabel& label = node(canvas(Center), 0, 0)->add<TextLabel>();
   label.text = "0:42";
-  game.setRenderer(renderer.get());
+  game.host().setRenderer(renderer.get());
   for (int i = 0; i < 10; ++i) step();
   EXPECT_EQ(renderer->textRenderCount(), 1);
   label.color = {1, 0, 0, 0.5f};  // colour and alpha are modulation, not new text
@@ -503,7 +504,7 @@ TEST_F(RenderTest, DraggingASliderMovesItsValueWithinItsRange) {
   slider.minValue = 2;
   slider.maxValue = 4;
   slider.size = {600, 60};  // 100 x 10 screen pixels
-  game.setRenderer(renderer.get());
+  game.host().setRenderer(renderer.get());
   auto pointer = [&](float px) {
     game.input().setPointer(renderer->screenToWorld(game, {px, 90}));
   };
@@ -527,7 +528,7 @@ TEST_F(RenderTest, AnimatorControllerPicksThePose) {
   GameObject* o = sprite("white", 0, 0);
   Animator& anim = o->add<Animator>();
   anim.controller = "c";
-  game.setRenderer(renderer.get());
+  game.host().setRenderer(renderer.get());
   anim.setBool("grounded", false);
   step(0.25f);
   EXPECT_TRUE(near(worldPixel(0, 0), {255, 0, 0}));
@@ -559,7 +560,7 @@ TEST_F(RenderTest, ParticleBurstDrawsAroundTheEmitter) {
   ps.lifetime = 5;
   ps.size = 0.6f;
   ps.startColor = {1, 0, 0, 1};
-  game.setRenderer(renderer.get());
+  game.host().setRenderer(renderer.get());
   step();
   const Rgb centre = worldPixel(2, 1);
   EXPECT_GT(centre.r, 200);
@@ -604,7 +605,7 @@ std::vector<float> screenTrack(float dt, bool cameraFollows) {
   runner->add<BoxCollider2D>();
   rb.setGravityScale(0);
   if (cameraFollows) cam->add<Follow>().target = runner;
-  game.setRenderer(&renderer);
+  game.host().setRenderer(&renderer);
   std::vector<float> xs;
   for (int i = 0; i < 240; ++i) {
     rb.setVelocity({9, 0});
@@ -655,7 +656,7 @@ TEST(Smoothness, LayersTheCameraCarriesCoverTheViewBetweenItsSteps) {
     runner->add<BoxCollider2D>();
     rb.setGravityScale(0);
     cam->add<Follow>().target = runner;
-    game.setRenderer(&renderer);
+    game.host().setRenderer(&renderer);
     int darkFrames = 0;
     for (int i = 0; i < 90; ++i) {
       rb.setVelocity({30, 0});

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/json_reader.h"
 #include "render/sprite_library.h"
 
 namespace ms {

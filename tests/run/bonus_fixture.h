@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../runner/runner_fixture.h"
+#include "engine/game_host.h"
 #include "level_fixture.h"
 #include "run/bonus_run.h"
 #include "run/portals.h"
@@ -24,7 +25,7 @@ class BonusFixture : public LevelFixture {
     LevelFixture::SetUp();
     std::ofstream(dir_ / "list.json") << R"({"scenes": ["Level_1", "BonusPortalLevel_1"]})";
     std::ofstream(dir_ / "BonusPortalLevel_1.json") << R"({"objects": []})";
-    ASSERT_EQ(game().loadProject(), "");
+    ASSERT_EQ(game().host().loadProject(), "");
 
     portalTemplate_ = std::make_shared<GameObject>(game(), "Portal");
     makeTrigger(*portalTemplate_, {1, 3});

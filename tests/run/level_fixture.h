@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/game.h"
+#include "engine/game_host.h"
 #include "run/level_interface.h"
 #include "run/register.h"
 #include "services/play_services_manager.h"
@@ -58,8 +59,8 @@ class LevelFixture : public ::testing::Test {
     registerServicesBehaviours(game_->registry());
     auto audio = std::make_unique<RecordingAudio>();
     audio_ = audio.get();
-    game_->setAudio(std::move(audio));
-    ASSERT_EQ(game_->loadProject(), "");
+    game_->host().setAudio(std::move(audio));
+    ASSERT_EQ(game_->host().loadProject(), "");
     ASSERT_EQ(game_->loadSceneNow("Level_1"), "");
 
     soundTemplate_ = std::make_shared<GameObject>(*game_, "SoundOver");
@@ -120,11 +121,11 @@ class LevelFixture : public ::testing::Test {
     li.defeatCanvas = defeat;
     li.uICanvas = hud;
     li.splashTimeUp = splash;
-    li.element1UI = &objectWith<Image>("E1", hud);
-    li.element2UI = &objectWith<Image>("E2", hud);
-    li.element3UI = &objectWith<Image>("E3", hud);
-    li.element4UI = &objectWith<Image>("E4", hud);
-    li.element5UI = &objectWith<Image>("E5", hud);
+    li.elementUI[0] = &objectWith<Image>("E1", hud);
+    li.elementUI[1] = &objectWith<Image>("E2", hud);
+    li.elementUI[2] = &objectWith<Image>("E3", hud);
+    li.elementUI[3] = &objectWith<Image>("E4", hud);
+    li.elementUI[4] = &objectWith<Image>("E5", hud);
     li.hud.scoreText = &objectWith<TextLabel>("Score", hud);
     li.hud.keysText = &objectWith<TextLabel>("Keys", hud);
     li.timerText = &objectWith<TextLabel>("Timer", hud);

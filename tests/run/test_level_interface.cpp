@@ -134,15 +134,15 @@ TEST_F(LevelInterfaceTest, AValueAboveTheMaximumShowsOnceThenCountsFrom59) {
 TEST_F(LevelInterfaceTest, CompletingASetWith40SecondsLeftShows70ThenCountsFrom59) {
   LevelInterface& li = buildLevel();
   li._timerDeath = 40 + kDt;
-  li.elem1 = li.elem2 = li.elem3 = li.elem4 = li.elem5 = true;
+  li.elem.fill(true);
   frame();
   EXPECT_EQ(li.timerText->text, "0:40");
   EXPECT_NEAR(li._timerDeath, 70, 1e-3);
   EXPECT_EQ(li.score, 100);
   EXPECT_EQ(li.hud.scoreText->text, "0") << "the set does not refresh the labels";
-  EXPECT_FALSE(li.elem1 || li.elem2 || li.elem3 || li.elem4 || li.elem5);
+  EXPECT_EQ(li.elem, (std::array<bool, kElementCount>{}));
   EXPECT_EQ(li._countComplekts, 1);
-  EXPECT_EQ(li.element3UI->color, (Color{0.22f, 0.22f, 0.22f, 1}));
+  EXPECT_EQ(li.elementUI[2]->color, (Color{0.22f, 0.22f, 0.22f, 1}));
   EXPECT_TRUE(li.splashTimeUp->activeSelf());
   frame();
   EXPECT_EQ(li.timerText->text, "0:70");
@@ -153,7 +153,7 @@ TEST_F(LevelInterfaceTest, CompletingASetWith40SecondsLeftShows70ThenCountsFrom5
 
 TEST_F(LevelInterfaceTest, TheSplashFadesOutAndStaysActive) {
   LevelInterface& li = buildLevel();
-  li.elem1 = li.elem2 = li.elem3 = li.elem4 = li.elem5 = true;
+  li.elem.fill(true);
   frame();
   EXPECT_NEAR(splashLabel_->color.a, 1 - kDt, 1e-4);
   frames(30);
@@ -166,15 +166,15 @@ TEST_F(LevelInterfaceTest, TheSplashFadesOutAndStaysActive) {
 
 TEST_F(LevelInterfaceTest, ElementIconsFollowTheFlags) {
   LevelInterface& li = buildLevel();
-  li.elem2 = li.elem4 = true;
+  li.elem[1] = li.elem[3] = true;
   li.elementsUI();
   const Color lit{1, 1, 1, 1};
   const Color dim{0.22f, 0.22f, 0.22f, 1};
-  EXPECT_EQ(li.element1UI->color, dim);
-  EXPECT_EQ(li.element2UI->color, lit);
-  EXPECT_EQ(li.element3UI->color, dim);
-  EXPECT_EQ(li.element4UI->color, lit);
-  EXPECT_EQ(li.element5UI->color, dim);
+  EXPECT_EQ(li.elementUI[0]->color, dim);
+  EXPECT_EQ(li.elementUI[1]->color, lit);
+  EXPECT_EQ(li.elementUI[2]->color, dim);
+  EXPECT_EQ(li.elementUI[3]->color, lit);
+  EXPECT_EQ(li.elementUI[4]->color, dim);
 }
 
 TEST_F(LevelInterfaceTest, TheScoreClockAddsAPointEverySecond) {
@@ -497,7 +497,7 @@ TEST_F(LevelInterfaceTest, ACompletedSetChecksTheAchievements) {
   LevelInterface& li = buildLevel();
   game().runPendingStarts();
   li._countComplekts = 99;
-  li.elem1 = li.elem2 = li.elem3 = li.elem4 = li.elem5 = true;
+  li.elem.fill(true);
   frame();
   EXPECT_EQ(reported(), Ids{kKeeper});
 }
@@ -520,7 +520,7 @@ TEST_F(LevelInterfaceTest, ABareControllerRunsEveryStepWithoutItsObjects) {
   li.pause = true;
   li._timerDeath = 1;
   frame();
-  li.elem1 = li.elem2 = li.elem3 = li.elem4 = li.elem5 = true;
+  li.elem.fill(true);
   frame(Key::Escape);
   frame(Key::Escape);
   li.uiUpdate();

@@ -154,7 +154,7 @@ TEST_P(PickupTest, PickupsCreditTheRunAndGo) {
   level->score = 50;
   level->keysMoment = 7;
   level->countElements = 1;
-  level->elem3 = c.elementAlreadyHeld;
+  level->elem[2] = c.elementAlreadyHeld;
 
   frame();
 
@@ -164,7 +164,7 @@ TEST_P(PickupTest, PickupsCreditTheRunAndGo) {
   EXPECT_EQ(level->countElements, 1 + c.countElements);
   for (int i = 0; i < 5; ++i) {
     const bool expected = i == c.flag || (i == 2 && c.elementAlreadyHeld);
-    EXPECT_EQ(elementFlag(*level, i), expected) << "elem" << i + 1;
+    EXPECT_EQ(level->elem[static_cast<std::size_t>(i)], expected) << "elem" << i + 1;
   }
   EXPECT_EQ(static_cast<bool>(pickupRef), !c.removed);
   // Every contact refreshes the labels.

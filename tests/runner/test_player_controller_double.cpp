@@ -150,7 +150,7 @@ TEST_F(PlayerControllerDoubleTest, ElementsAndPadsWorkAsForThePlainRunner) {
   level->score = 0;
   frame();
   EXPECT_EQ(level->score, 20);
-  EXPECT_TRUE(level->elem2);
+  EXPECT_TRUE(level->elem[1]);
   EXPECT_EQ(body->velocity().y, kJumpForce + 15);
   EXPECT_EQ(std::count(game.log().lines().begin(), game.log().lines().end(), "jump"), 1);
 }

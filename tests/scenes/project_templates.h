@@ -9,6 +9,7 @@
 
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 
 namespace ms::test {
 
@@ -20,7 +21,7 @@ class ProjectTemplates : public ::testing::TestWithParam<Param> {
     config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
     game_ = new Game(config);
     registerGameBehaviours(game_->registry());
-    error_ = game_->loadProject();
+    error_ = game_->host().loadProject();
   }
   static void TearDownTestSuite() {
     delete game_;

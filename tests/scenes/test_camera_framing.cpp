@@ -9,6 +9,7 @@
 #include "app/autopilot.h"
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 #include "engine/object.h"
 
 namespace ms::test {
@@ -27,7 +28,7 @@ TEST_P(Framing, TheFirstFrameOfEveryRunIsFramedWhereTheCameraSettles) {
   config.seed = 3;
   Game game(config);
   registerGameBehaviours(game.registry());
-  ASSERT_EQ(game.loadProject(), "");
+  ASSERT_EQ(game.host().loadProject(), "");
   ASSERT_EQ(game.loadSceneNow(GetParam()), "");
   Autopilot pilot;
   // Each run (the autopilot restarts with R) opens on flat ground: half a second in, the

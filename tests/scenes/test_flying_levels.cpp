@@ -18,6 +18,7 @@
 
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 #include "level_run.h"
 #include "project_templates.h"
 #include "runner/flying_runners.h"
@@ -179,7 +180,7 @@ TEST_P(FlyingLevelScene, TheTrackChainsAtTheTableDistancesAndHeights) {
   config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   Game game(config);
   registerGameBehaviours(game.registry());
-  ASSERT_EQ(game.loadProject(), "");
+  ASSERT_EQ(game.host().loadProject(), "");
 
   // The clean-up line removes what lies behind: the same run looked at several times shows
   // the chain block by block.

@@ -24,6 +24,7 @@
 
 #include "app/autopilot.h"
 #include "app/registry.h"
+#include "engine/game_host.h"
 #include "level_run.h"
 #include "render/scene_renderer.h"
 #include "render/software_frame.h"
@@ -349,7 +350,7 @@ TEST(Backdrop, DrawsTheSamePictureAsDrawingEveryLayer) {
   config.seed = 3;
   Game game(config);
   registerGameBehaviours(game.registry());
-  ASSERT_EQ(game.loadProject(), "");
+  ASSERT_EQ(game.host().loadProject(), "");
   SpriteLibrary sprites;
   ASSERT_EQ(sprites.loadDirectory(config.scenesDir + "/sprites"), "");
   SoftwareFrame withFrame(640, 360);
@@ -359,7 +360,7 @@ TEST(Backdrop, DrawsTheSamePictureAsDrawingEveryLayer) {
   ASSERT_EQ(with.openFonts(), "");
   ASSERT_EQ(without.openFonts(), "");
   without.backdrop = false;
-  game.setRenderer(&with);
+  game.host().setRenderer(&with);
   ASSERT_EQ(game.loadSceneNow("Level_1"), "");
   Autopilot pilot;
   std::size_t most = 0;

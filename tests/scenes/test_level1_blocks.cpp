@@ -14,6 +14,7 @@
 
 #include "app/registry.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 #include "level_run.h"
 #include "project_templates.h"
 #include "track/block_chainers.h"
@@ -115,7 +116,7 @@ TEST(Level1Pickups, ElementSpawnPointsHaveNoColliderOfTheirOwn) {
   config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   Game game(config);
   registerGameBehaviours(game.registry());
-  ASSERT_EQ(game.loadProject(), "");
+  ASSERT_EQ(game.host().loadProject(), "");
   const TemplateRef point = game.findTemplate("ElementPoint");
   ASSERT_TRUE(point);
   EXPECT_FALSE(point.get()->get<Collider2D>());

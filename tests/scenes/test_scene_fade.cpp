@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "engine/game_host.h"
 #include "render/scene_renderer.h"
 #include "render/software_frame.h"
 
@@ -62,7 +63,7 @@ TEST(SceneFade, TheMenuAppearsOutOfTheLogosLastPicture) {
   config.scenesDir = std::string(MS_SOURCE_DIR) + "/scenes";
   Game game(config);
   registerGameBehaviours(game.registry());
-  ASSERT_EQ(game.loadProject(), "");
+  ASSERT_EQ(game.host().loadProject(), "");
   SpriteLibrary sprites;
   ASSERT_EQ(sprites.loadDirectory(config.scenesDir + "/sprites"), "");
   SoftwareFrame fadedFrame(320, 180);
@@ -87,7 +88,7 @@ TEST(SceneFade, TheMenuAppearsOutOfTheLogosLastPicture) {
   } both;
   both.first = &faded;
   both.second = &cut;
-  game.setRenderer(&both);
+  game.host().setRenderer(&both);
   ASSERT_EQ(game.loadSceneNow("Logo"), "");
 
   const auto frame = [&] {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/game.h"
+#include "engine/game_host.h"
 #include "services/gpgs_ids.h"
 #include "services/open_google_leaderboard.h"
 #include "services/play_services_manager.h"
@@ -85,8 +86,8 @@ class ServicesTest : public ::testing::Test {
     registerServicesBehaviours(game_->registry());
     auto client = std::make_unique<RecordingClient>();
     client_ = client.get();
-    game_->setServices(std::move(client));
-    ASSERT_EQ(game_->loadProject(), "");
+    game_->host().setServices(std::move(client));
+    ASSERT_EQ(game_->host().loadProject(), "");
   }
   void TearDown() override {
     std::error_code ignored;

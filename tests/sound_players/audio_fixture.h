@@ -18,6 +18,7 @@
 #include "app/registry.h"
 #include "engine/components.h"
 #include "engine/game.h"
+#include "engine/game_host.h"
 #include "sound/audio.h"
 
 namespace ms::test {
@@ -90,13 +91,13 @@ class AudioFixture : public ::testing::Test {
     game_ = std::make_unique<Game>(configFor(dir_));
     registerGameBehaviours(game_->registry());
     if (std::unique_ptr<AudioBackend> own = makeAudio ? makeAudio(clips_) : nullptr) {
-      game_->setAudio(std::move(own));
+      game_->host().setAudio(std::move(own));
     } else {
       auto audio = std::make_unique<SilentAudio>(clips_);
       audio_ = audio.get();
-      game_->setAudio(std::move(audio));
+      game_->host().setAudio(std::move(audio));
     }
-    ASSERT_EQ(game_->loadProject(), "");
+    ASSERT_EQ(game_->host().loadProject(), "");
     ASSERT_EQ(game_->loadSceneNow(first), "");
   }
 

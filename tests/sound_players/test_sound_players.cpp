@@ -4,6 +4,7 @@
 #include <map>
 
 #include "audio_fixture.h"
+#include "engine/game_host.h"
 #include "run/prefs_keys.h"
 #include "run/scene_steps.h"
 #include "sound_players/sound_players.h"
@@ -189,7 +190,7 @@ TEST_F(SoundPlayers, AListOfClipsNamesEveryClipItCannotFind) {
       {"type": "MusicLevel", "music": ["song_a", "song_z"], "quality": 1}]}]})");
   Game g(configFor(dir_));
   registerGameBehaviours(g.registry());
-  ASSERT_EQ(g.loadProject(), "");
+  ASSERT_EQ(g.host().loadProject(), "");
   const std::string error = g.loadSceneNow("A");
   EXPECT_NE(error.find("/music/1: no sound clip named \"song_z\""), std::string::npos) << error;
 }

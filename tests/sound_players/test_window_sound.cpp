@@ -7,6 +7,7 @@
 
 #include "app/presentation.h"
 #include "audio_fixture.h"
+#include "engine/game_host.h"
 
 namespace ms::test {
 namespace {
@@ -24,7 +25,7 @@ class WindowSound : public ::testing::Test {
     dir_.write("A.json", R"({"objects": []})");
     game_ = std::make_unique<Game>(configFor(dir_));
     registerGameBehaviours(game_->registry());
-    EXPECT_EQ(game_->loadProject(), "");
+    EXPECT_EQ(game_->host().loadProject(), "");
     EXPECT_EQ(presentation_.load(dir_.path(), true), "");
     why_ = presentation_.openWindow(*game_, 320, 180, false, RendererChoice::Software);
     if (!why_.empty()) return false;

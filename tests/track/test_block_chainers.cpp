@@ -12,22 +12,9 @@
 namespace ms::test {
 namespace {
 
-using L = LevelInterface;
-
-// Every template field a level-1 pool may read, each given its own template named after it.
-struct NamedSlot {
-  PoolSlot slot;
-  const char* name;
-};
-constexpr NamedSlot kAllSlots[] = {
-    {&L::blockA_1, "blockA_1"},   {&L::blockA_2, "blockA_2"}, {&L::blockA_3, "blockA_3"},
-    {&L::blockA_4, "blockA_4"},   {&L::blockA_5, "blockA_5"}, {&L::blockA_6, "blockA_6"},
-    {&L::blockA_7, "blockA_7"},   {&L::blockA_8, "blockA_8"}, {&L::blockA_9, "blockA_9"},
-    {&L::blockA_10, "blockA_10"}, {&L::blockB_1, "blockB_1"}, {&L::blockB_2, "blockB_2"},
-    {&L::blockB_3, "blockB_3"},   {&L::blockB_4, "blockB_4"}, {&L::blockB_5, "blockB_5"},
-    {&L::blockB_6, "blockB_6"},   {&L::blockB_7, "blockB_7"}, {&L::blockB_8, "blockB_8"},
-    {&L::blockB_9, "blockB_9"},
-};
+// Every block slot of the run controller (a level-1 pool reads some of them), each given its
+// own template named after its field.
+const std::vector<NamedSlot> kAllSlots = slotsOf({SlotFamily::BlockA, SlotFamily::BlockB});
 
 using Column = std::array<const char*, 9>;
 constexpr Column kEarlyPool{"blockA_1", "blockA_2", "blockA_3", "blockA_4", "blockA_5",
@@ -56,11 +43,11 @@ class BlockChainerTest : public ::testing::Test, protected TrackWorld {
 
   // Puts one template in every pool field of the controller.
   void fillEverySlot(const GameObject* t) {
-    for (const NamedSlot& s : kAllSlots) hub->*s.slot = TemplateRef(t);
+    for (const NamedSlot& s : kAllSlots) hub->slot(s.slot) = TemplateRef(t);
   }
   // Gives every pool field its own template, named after the field.
   void fillNamedSlots() {
-    for (const NamedSlot& s : kAllSlots) hub->*s.slot = TemplateRef(makeTemplate(s.name));
+    for (const NamedSlot& s : kAllSlots) hub->slot(s.slot) = TemplateRef(makeTemplate(s.name));
   }
 
   LevelInterface* hub = nullptr;
@@ -73,9 +60,9 @@ TEST_F(BlockChainerTest, SuccessorLiesAtTheTableDistanceAtTrackHeight) {
   probe->setLocalRotation(15);
   probe->setLocalScale({2, 0.5f, 1});
   fillEverySlot(probe);
-  for (const BlockLength& row : kLevel1Lengths) {
+  for (const BlockDistance& row : newBlockTable().distances) {
     SCOPED_TRACE(row.name);
-    NewBlock& b = block(row.name, {3.5f, 1.25f, 0.75f});
+    NewBlock& b = block(std::string(row.name), {3.5f, 1.25f, 0.75f});
     b.onTriggerExit(collider(marker));
     const GameObject* s = b._newBlockA.get();
     ASSERT_NE(s, nullptr);
@@ -84,8 +71,8 @@ TEST_F(BlockChainerTest, SuccessorLiesAtTheTableDistanceAtTrackHeight) {
     EXPECT_EQ(s->rotation(), 15);
     EXPECT_EQ(s->localScale(), (Vec3{2, 0.5f, 1}));
   }
-  // Nothing in the code's table beyond the eighteen rows of the rules.
-  EXPECT_EQ(newBlockTable().distances.size(), std::size(kLevel1Lengths));
+  // The eighteen blocks of level 1 (the content script reads the same table).
+  EXPECT_EQ(newBlockTable().distances.size(), 18u);
 }
 
 TEST_F(BlockChainerTest, DistanceStartsFromTheBlocksWorldX) {
@@ -132,7 +119,7 @@ TEST_F(BlockChainerTest, PoolIsTakenAfreshAtEveryExit) {
   hub->score = 1201;
   b.onTriggerExit(collider(runner));
   EXPECT_EQ(b._newBlock[0].name(), "blockB_1");
-  hub->blockB_1 = TemplateRef(makeTemplate("replacement"));
+  hub->blockB[0] = TemplateRef(makeTemplate("replacement"));
   b.onTriggerExit(collider(runner));
   EXPECT_EQ(b._newBlock[0].name(), "replacement");
 }

@@ -15,17 +15,11 @@
 namespace ms::test {
 namespace {
 
-using L = LevelInterface;
-
-constexpr PoolSlot kTen[] = {&L::blockA_1, &L::blockA_2, &L::blockA_3, &L::blockA_4, &L::blockA_5,
-                             &L::blockA_6, &L::blockA_7, &L::blockA_8, &L::blockA_9, &L::blockA_10};
+constexpr PoolSlot kTen[] = {blockA(1), blockA(2), blockA(3), blockA(4), blockA(5),
+                             blockA(6), blockA(7), blockA(8), blockA(9), blockA(10)};
 // Fields the flying levels must never read.
-constexpr PoolSlot kOthers[] = {&L::blockA_11, &L::blockA_18, &L::blockB_1, &L::blockB_9};
+constexpr PoolSlot kOthers[] = {blockA(11), blockA(18), blockB(1), blockB(9)};
 
-constexpr BlockLength kLevel5Lengths[] = {
-    {"kamen_1", 33}, {"kamen_2", 35}, {"kamen_3", 33}, {"kamen_4", 33}, {"kamen_5", 33},
-    {"kamen_6", 25}, {"kamen_7", 25}, {"kamen_8", 35}, {"kamen_9", 35}, {"kamen_10", 30},
-};
 constexpr const char* kLevel6Names[] = {"Kucha_1", "Kucha_2", "Kucha_3", "Kucha_4", "Kucha_5",
                                         "Kucha_6", "Kucha_7", "Kucha_8", "Kucha_9", "Kucha_10"};
 
@@ -49,12 +43,12 @@ class FlyingChainerTest : public ::testing::Test, protected TrackWorld {
   // Gives blockA_1 .. blockA_10 each its own template named after the field, at height y.
   void fillTen(float y = 0) {
     for (std::size_t i = 0; i < std::size(kTen); ++i) {
-      hub->*kTen[i] = TemplateRef(makeTemplate("blockA_" + std::to_string(i + 1), {0, y, 0}));
+      hub->slot(kTen[i]) = TemplateRef(makeTemplate("blockA_" + std::to_string(i + 1), {0, y, 0}));
     }
-    for (PoolSlot s : kOthers) hub->*s = TemplateRef(makeTemplate("other"));
+    for (PoolSlot s : kOthers) hub->slot(s) = TemplateRef(makeTemplate("other"));
   }
   void fillAll(const GameObject* t) {
-    for (PoolSlot s : kTen) hub->*s = TemplateRef(t);
+    for (PoolSlot s : kTen) hub->slot(s) = TemplateRef(t);
   }
 
   LevelInterface* hub = nullptr;
@@ -64,15 +58,15 @@ class FlyingChainerTest : public ::testing::Test, protected TrackWorld {
 TEST_F(FlyingChainerTest, Level5PlacesEverySuccessorAtItsDistanceAndHeightOne) {
   GameObject* t = makeTemplate("Probe", {2, 7.5f, 4});  // its own height is not kept
   fillAll(t);
-  for (const BlockLength& row : kLevel5Lengths) {
+  for (const BlockDistance& row : newBlock5Table().distances) {
     SCOPED_TRACE(row.name);
-    BlockChainer& b = block("NewBlock_5", row.name, {-3.5f, -2, 0.5f});
+    BlockChainer& b = block("NewBlock_5", std::string(row.name), {-3.5f, -2, 0.5f});
     b.onTriggerExit(collider(marker));
     ASSERT_TRUE(b._newBlockA);
     EXPECT_EQ(b._newBlockA->position(), (Vec3{-3.5f + row.distance, 1, 0}));
     EXPECT_EQ(b._newBlockA->name(), "Probe");
   }
-  EXPECT_EQ(newBlock5Table().distances.size(), std::size(kLevel5Lengths));
+  EXPECT_EQ(newBlock5Table().distances.size(), 10u) << "the ten blocks of level 5";
 }
 
 TEST_F(FlyingChainerTest, Level6KeepsEachTemplatesHeight25Apart) {

@@ -14,23 +14,8 @@
 namespace ms::test {
 namespace {
 
-using L = LevelInterface;
-
-struct NamedSlot {
-  PoolSlot slot;
-  const char* name;
-};
-constexpr NamedSlot kAllSlots[] = {
-    {&L::blockA_1, "blockA_1"},   {&L::blockA_2, "blockA_2"},   {&L::blockA_3, "blockA_3"},
-    {&L::blockA_4, "blockA_4"},   {&L::blockA_5, "blockA_5"},   {&L::blockA_6, "blockA_6"},
-    {&L::blockA_7, "blockA_7"},   {&L::blockA_8, "blockA_8"},   {&L::blockA_9, "blockA_9"},
-    {&L::blockA_10, "blockA_10"}, {&L::blockA_11, "blockA_11"}, {&L::blockA_12, "blockA_12"},
-    {&L::blockA_13, "blockA_13"}, {&L::blockA_14, "blockA_14"}, {&L::blockA_15, "blockA_15"},
-    {&L::blockA_16, "blockA_16"}, {&L::blockA_17, "blockA_17"}, {&L::blockA_18, "blockA_18"},
-    {&L::blockB_1, "blockB_1"},   {&L::blockB_2, "blockB_2"},   {&L::blockB_3, "blockB_3"},
-    {&L::blockB_4, "blockB_4"},   {&L::blockB_5, "blockB_5"},   {&L::blockB_6, "blockB_6"},
-    {&L::blockB_7, "blockB_7"},   {&L::blockB_8, "blockB_8"},   {&L::blockB_9, "blockB_9"},
-};
+// Every block slot of the run controller.
+const std::vector<NamedSlot> kAllSlots = slotsOf({SlotFamily::BlockA, SlotFamily::BlockB});
 
 using Pool = std::vector<std::string>;
 const Pool kA9{"blockA_1", "blockA_2", "blockA_3", "blockA_4", "blockA_5",
@@ -129,7 +114,7 @@ class LevelChainerTest : public ::testing::Test, protected TrackWorld {
 
 TEST_F(LevelChainerTest, EveryRowPlacesItsSuccessorAtItsDistanceAndTheLevelsHeight) {
   GameObject* probe = makeTemplate("Probe", {0, 3, 2});
-  for (const NamedSlot& s : kAllSlots) hub->*s.slot = TemplateRef(probe);
+  for (const NamedSlot& s : kAllSlots) hub->slot(s.slot) = TemplateRef(probe);
   for (const LevelCase& c : levelCases()) {
     SCOPED_TRACE(c.level);
     const BlockChainTable* table = blockChainTableOfLevel(c.level);
@@ -155,7 +140,7 @@ TEST_F(LevelChainerTest, EveryRowPlacesItsSuccessorAtItsDistanceAndTheLevelsHeig
 }
 
 TEST_F(LevelChainerTest, ScoreBandEdgesPickThePools) {
-  for (const NamedSlot& s : kAllSlots) hub->*s.slot = TemplateRef(makeTemplate(s.name));
+  for (const NamedSlot& s : kAllSlots) hub->slot(s.slot) = TemplateRef(makeTemplate(s.name));
   for (const LevelCase& c : levelCases()) {
     for (const Band& band : c.bands) {
       SCOPED_TRACE(::testing::Message() << "level " << c.level << " score " << band.score);
@@ -173,7 +158,7 @@ TEST_F(LevelChainerTest, ScoreBandEdgesPickThePools) {
 }
 
 TEST_F(LevelChainerTest, DrawsCoverExactlyThePoolSlots) {
-  for (const NamedSlot& s : kAllSlots) hub->*s.slot = TemplateRef(makeTemplate(s.name));
+  for (const NamedSlot& s : kAllSlots) hub->slot(s.slot) = TemplateRef(makeTemplate(s.name));
   GameObject* other = object("Other", {0, 0, 0});
   box(other, {1, 1});
   for (const LevelCase& c : levelCases()) {

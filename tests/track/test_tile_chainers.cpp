@@ -10,25 +10,9 @@
 namespace ms::test {
 namespace {
 
-using L = LevelInterface;
-
 // Every template field the tile chainers read, each given a template named after it.
-struct NamedSlot {
-  PoolSlot slot;
-  const char* name;
-};
-constexpr NamedSlot kTileSlots[] = {
-    {&L::bgTale_1, "bgTale_1"},
-    {&L::bgTale_2, "bgTale_2"},
-    {&L::bgTale_3, "bgTale_3"},
-    {&L::bgTale_4, "bgTale_4"},
-    {&L::bgTale_lvl_2_1, "bgTale_lvl_2_1"},
-    {&L::bgTale_lvl_2_2, "bgTale_lvl_2_2"},
-    {&L::bgTale_lvl_2_3, "bgTale_lvl_2_3"},
-    {&L::bgTale_lvl_2_4, "bgTale_lvl_2_4"},
-    {&L::footer_1, "footer_1"},
-    {&L::footer_2, "footer_2"},
-};
+const std::vector<NamedSlot> kTileSlots =
+    slotsOf({SlotFamily::BgTale, SlotFamily::BgTaleLevel2, SlotFamily::Footer});
 
 // A small scene: the run controller with a template in every tile field, the front and
 // background markers and the runner.
@@ -38,7 +22,7 @@ class TileWorld : public TrackWorld {
     hub = &levelInterface();
     for (const NamedSlot& s : kTileSlots) {
       GameObject* t = makeTemplate(namedTemplates ? s.name : "Probe", {0, 33, 2});
-      hub->*s.slot = TemplateRef(t);
+      hub->slot(s.slot) = TemplateRef(t);
     }
     frontMarker = object("NewLineAll");
     backgroundMarker = object("NewLineBackground");
@@ -131,7 +115,7 @@ TEST(TileChainers, ReadTheirPoolOnceAtStartInOrder) {
   EXPECT_EQ(names(floor._newDno), (Names{"footer_1", "footer_2"}));
 
   // Later changes to the controller do not reach a started piece.
-  w.hub->footer_1 = w.hub->footer_2 = TemplateRef(w.makeTemplate("late"));
+  w.hub->footer.fill(TemplateRef(w.makeTemplate("late")));
   floor.onTriggerExit(TrackWorld::collider(w.frontMarker));
   ASSERT_TRUE(floor._newFooter);
   EXPECT_EQ(floor._newFooter->name(),
@@ -188,7 +172,7 @@ TEST(TileChainers, WithoutTheControllerAtStartTheRowEnds) {
     // The controller turns up after the piece started: too late.
     LevelInterface& hub = w.levelInterface();
     const TemplateRef probe(w.makeTemplate("Probe"));
-    for (const NamedSlot& s : kTileSlots) hub.*s.slot = probe;
+    for (const NamedSlot& s : kTileSlots) hub.slot(s.slot) = probe;
     const std::size_t before = w.game.objectCount();
     b.onTriggerExit(TrackWorld::collider(marker));
     b.onTriggerExit(TrackWorld::collider(marker));
@@ -198,7 +182,7 @@ TEST(TileChainers, WithoutTheControllerAtStartTheRowEnds) {
 
 TEST(TileChainers, EmptyTemplateEndsTheRow) {
   TileWorld w;
-  w.hub->bgTale_1 = TemplateRef();
+  w.hub->bgTale[0] = TemplateRef();
   Behaviour& b = w.piece("Upper", "NewBGTalesLevel4", {});
   const std::size_t before = w.game.objectCount();
   b.onTriggerExit(TrackWorld::collider(w.frontMarker));

@@ -16,8 +16,6 @@
 namespace ms::test {
 namespace {
 
-using L = LevelInterface;
-
 constexpr float kRunnerSpeed = 15;  // units per second
 constexpr float kDt = 1 / 60.f;
 
@@ -64,16 +62,16 @@ class TrackPhysicsWorld : public TrackWorld {
 TEST(TrackPhysics, FrontMarkerChainsLevel1BlocksAtTheirTableDistances) {
   TrackPhysicsWorld w;
   std::map<std::string, float> length;
-  const PoolSlot early[] = {&L::blockA_1, &L::blockA_2, &L::blockA_3, &L::blockA_4, &L::blockA_5,
-                            &L::blockA_6, &L::blockA_7, &L::blockA_8, &L::blockA_9};
+  const PoolSlot early[] = {blockA(1), blockA(2), blockA(3), blockA(4), blockA(5),
+                            blockA(6), blockA(7), blockA(8), blockA(9)};
   // Block templates named after the table, each a trigger as long as its distance.
   for (std::size_t i = 0; i < 9; ++i) {
-    const BlockLength& row = kLevel1Lengths[i];
-    length[row.name] = row.distance;
-    GameObject* t = w.makeTemplate(row.name, {0, 5, 0});
+    const BlockDistance& row = newBlockTable().distances[i];
+    length[std::string(row.name)] = row.distance;
+    GameObject* t = w.makeTemplate(std::string(row.name), {0, 5, 0});
     TrackWorld::box(t, {row.distance, 2}, {row.distance / 2, 0});
     t->add<NewBlock>();
-    w.hub->*early[i] = TemplateRef(t);
+    w.hub->slot(early[i]) = TemplateRef(t);
   }
   // The first block stands in the scene.
   GameObject* first = w.object("Tile_Light_1", {0, -4.5f, 0}, "TileGround");
@@ -109,8 +107,9 @@ TEST(TrackPhysics, UpperRowGetsOneSuccessorPerPass) {
   TrackWorld::box(t, {5.94f, 1}, {5.94f / 2, 0});
   t->add<NewBGTalesLevel2>();
   for (PoolSlot s :
-       {&L::bgTale_lvl_2_1, &L::bgTale_lvl_2_2, &L::bgTale_lvl_2_3, &L::bgTale_lvl_2_4}) {
-    w.hub->*s = TemplateRef(t);
+       {PoolSlot{SlotFamily::BgTaleLevel2, 1}, PoolSlot{SlotFamily::BgTaleLevel2, 2},
+        PoolSlot{SlotFamily::BgTaleLevel2, 3}, PoolSlot{SlotFamily::BgTaleLevel2, 4}}) {
+    w.hub->slot(s) = TemplateRef(t);
   }
   GameObject* first = w.object("Block_up_2", {20, 5.77f, 0}, "BG_Tile");
   TrackWorld::box(first, {5.94f, 1}, {5.94f / 2, 0});

@@ -4,6 +4,8 @@
 // templates.
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <initializer_list>
 
 #include <memory>
 #include <ostream>
@@ -68,19 +70,16 @@ void setField(Component& c, std::string_view name, T value) {
   ASSERT_TRUE(w.written) << "no field " << name << " of this type";
 }
 
-/// The x distances of the level-1 blocks, as the track rules give them.
-struct BlockLength {
-  const char* name;
-  float distance;
-};
-inline constexpr BlockLength kLevel1Lengths[] = {
-    {"Tile_Light_1", 19.83f},  {"Tile_Light_2", 19.81f},  {"Tile_Light_3", 22.86f},
-    {"Tile_Light_4", 22.8f},   {"Tile_Light_5", 8.96f},   {"Tile_Light_6", 7.95f},
-    {"Tile_Light_7", 19.83f},  {"Tile_Light_8", 23.0f},   {"Tile_Light_9", 21.0f},
-    {"Tile_Medium_1", 19.83f}, {"Tile_Medium_2", 19.83f}, {"Tile_Medium_3", 22.8f},
-    {"Tile_Medium_4", 22.85f}, {"Tile_Medium_5", 22.85f}, {"Tile_Medium_6", 18.84f},
-    {"Tile_Medium_7", 19.83f}, {"Tile_Medium_8", 20.82f}, {"Tile_Medium_9", 22.0f},
-};
+/// The run controller's slots of these families, from its one slot table.
+inline std::vector<NamedSlot> slotsOf(std::initializer_list<SlotFamily> families) {
+  std::vector<NamedSlot> out;
+  for (const NamedSlot& s : templateSlots()) {
+    if (std::find(families.begin(), families.end(), s.slot.family) != families.end()) {
+      out.push_back(s);
+    }
+  }
+  return out;
+}
 
 class TrackWorld {
  public:

@@ -6,6 +6,11 @@ from content.pieces import *  # noqa: F401,F403
 from content import pieces as P
 
 
+def block(name):
+    """A level-1 block as long as the chainer's distance table says."""
+    return Block(name, block_length(1, name))
+
+
 def level1_blocks():
     """The 18 blocks. Rules: every block starts with at least 3.5 u of ground at height 0 and
     ends with at least 3.9 u of it after its last obstacle, so a jump over the last obstacle can
@@ -13,60 +18,60 @@ def level1_blocks():
     B = []
     # ---- early pool: one idea per block ----
     # A gap of 3 with keys over it.
-    B.append(Block("Tile_Light_1", 19.83).ground(0, 8).ground(11, 19.83)
+    B.append(block("Tile_Light_1").ground(0, 8).ground(11, END)
              .keys([(8.6, 3.3), (9.5, 3.5), (10.4, 3.3)]).element(15.5, 1.2))
     # Spikes on flat ground, keys to run through.
-    B.append(Block("Tile_Light_2", 19.81).ground(0, 19.81).spikes(8, 2)
+    B.append(block("Tile_Light_2").ground(0, END).spikes(8, 2)
              .keys([(13.5, 1.0), (14.5, 1.0), (15.5, 1.0)]).element(9, 3.5))
     # A step up onto a raised run and back down.
-    B.append(Block("Tile_Light_3", 22.86).ground(0, 7).ground(7, 14, 1).ground(14, 22.86)
+    B.append(block("Tile_Light_3").ground(0, 7).ground(7, 14, 1).ground(14, END)
              .keys([(9.5, 2.0), (10.5, 2.0), (11.5, 2.0)]).element(18.5, 1.2))
     # Two short gaps.
-    B.append(Block("Tile_Light_4", 22.8).ground(0, 6).ground(8.5, 13).ground(16, 22.8)
+    B.append(block("Tile_Light_4").ground(0, 6).ground(8.5, 13).ground(16, END)
              .keys([(7.25, 3.3), (14.5, 3.4)]).element(19.5, 1.2))
     # A short block with one narrow gap.
-    B.append(Block("Tile_Light_5", 8.96).ground(0, 3.5).ground(5, 8.96).key(4.25, 3.3))
+    B.append(block("Tile_Light_5").ground(0, 3.5).ground(5, END).key(4.25, 3.3))
     # A breather: flat, keys and an element.
-    B.append(Block("Tile_Light_6", 7.95).ground(0, 7.95)
+    B.append(block("Tile_Light_6").ground(0, END)
              .keys([(1.5, 1.0), (2.5, 1.0), (3.5, 1.0)]).element(6, 1.2))
     # A saw rising out of a gap.
-    B.append(Block("Tile_Light_7", 19.83).ground(0, 7).ground(11, 19.83).saw(9, 0.0)
+    B.append(block("Tile_Light_7").ground(0, 7).ground(11, END).saw(9, 0.0)
              .element(9, 3.9).keys([(14, 1.0), (15, 1.0)]))
     # Spikes just before a two-high wall: one jump clears both; then a drop.
-    B.append(Block("Tile_Light_8", 23).ground(0, 8).spikes(4, 1).ground(8, 15, 2).ground(15, 23)
+    B.append(block("Tile_Light_8").ground(0, 8).spikes(4, 1).ground(8, 15, 2).ground(15, END)
              .keys([(10.5, 3.0), (11.5, 3.0), (12.5, 3.0)]).element(19, 1.2))
     # Step up, then jump a gap from the raised run.
-    B.append(Block("Tile_Light_9", 21).ground(0, 5).ground(5, 11, 1).ground(14, 21)
+    B.append(block("Tile_Light_9").ground(0, 5).ground(5, 11, 1).ground(14, END)
              .keys([(12, 3.8), (13, 3.6)]).element(17.5, 1.2))
 
     # ---- later pool: wider, combined and moving hazards ----
     # A wide gap (5.5), spikes soon after the landing.
-    B.append(Block("Tile_Medium_1", 19.83).ground(0, 5).ground(10.5, 19.83).spikes(14.5, 1)
+    B.append(block("Tile_Medium_1").ground(0, 5).ground(10.5, END).spikes(14.5, 1)
              .keys([(6.5, 3.3), (7.75, 3.9), (9, 3.3)]).element(15, 3.5))
     # A turret at the end of a flat run: jump its bolts, then the turret itself.
-    B.append(Block("Tile_Medium_2", 19.83).ground(0, 19.83).turret(15, first=0.8)
+    B.append(block("Tile_Medium_2").ground(0, END).turret(15, first=0.8)
              .keys([(6, 1.0), (7, 1.0)]).element(11, 3.5))
     # Falling blocks bridging a long pit.
-    B.append(Block("Tile_Medium_3", 22.8).ground(0, 5).falling(7.5, 10).falling(12, 14.5)
-             .ground(17, 22.8).keys([(8.75, 1.0), (13.25, 1.0)]).element(19.5, 1.2))
+    B.append(block("Tile_Medium_3").ground(0, 5).falling(7.5, 10).falling(12, 14.5)
+             .ground(17, END).keys([(8.75, 1.0), (13.25, 1.0)]).element(19.5, 1.2))
     # A rolling star shuttling between a marker and a spike row.
-    B.append(Block("Tile_Medium_4", 22.85).ground(0, 22.85).shuttle(6, 11).spikes(15.5, 2)
+    B.append(block("Tile_Medium_4").ground(0, END).shuttle(6, 11).spikes(15.5, 2)
              .keys([(3, 1.0), (4, 1.0)]).element(20, 1.2))
     # A jump pad over a pit too wide to jump, spikes after the landing.
-    B.append(Block("Tile_Medium_5", 22.85).ground(0, 6).pad(5.2).ground(13.5, 22.85)
+    B.append(block("Tile_Medium_5").ground(0, 6).pad(5.2).ground(13.5, END)
              .spikes(17.5, 1).keys([(8, 7.2), (9.5, 7.0), (11, 6.4)]).element(21, 1.2))
     # A saw in a gap whose far side is raised.
-    B.append(Block("Tile_Medium_6", 18.84).ground(0, 5).saw(7, 0.3).ground(9, 13, 1)
-             .ground(13, 18.84).keys([(10.5, 2.0), (11.5, 2.0)]).element(16, 1.2))
+    B.append(block("Tile_Medium_6").ground(0, 5).saw(7, 0.3).ground(9, 13, 1)
+             .ground(13, END).keys([(10.5, 2.0), (11.5, 2.0)]).element(16, 1.2))
     # Two gaps around an island with spikes on it.
-    B.append(Block("Tile_Medium_7", 19.83).ground(0, 3.5).ground(7.5, 12.5).spikes(9.5, 1)
-             .ground(15.5, 19.83).keys([(5.5, 3.3), (14, 3.3)]).element(11.75, 1.2))
+    B.append(block("Tile_Medium_7").ground(0, 3.5).ground(7.5, 12.5).spikes(9.5, 1)
+             .ground(15.5, END).keys([(5.5, 3.3), (14, 3.3)]).element(11.75, 1.2))
     # A gap under a turret's fire.
-    B.append(Block("Tile_Medium_8", 20.82).ground(0, 8).ground(10.5, 20.82)
+    B.append(block("Tile_Medium_8").ground(0, 8).ground(10.5, END)
              .turret(16.3, first=1.2).keys([(9.25, 3.3)]).element(13, 3.5))
     # Spikes right before a two-high wall, a gap down from the raised run, a saw after it.
-    B.append(Block("Tile_Medium_9", 22).ground(0, 6).spikes(3.5, 2).ground(6, 12, 2)
-             .ground(15, 22).saw(17, -0.3).keys([(8, 3.2), (9, 3.2), (13.5, 4.2)])
+    B.append(block("Tile_Medium_9").ground(0, 6).spikes(3.5, 2).ground(6, 12, 2)
+             .ground(15, END).saw(17, -0.3).keys([(8, 3.2), (9, 3.2), (13.5, 4.2)])
              .element(10.5, 3.2))
     return B
 

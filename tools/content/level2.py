@@ -12,8 +12,8 @@ CHAINER = "NewBlock_2"
 
 def blocks():
     def b(n, obstacles, **kw):
-        length = 21.81 if n <= 6 else 22.0
-        return Course(f"Tile_L2_{n}", length, CHAINER, SKIN, obstacles, **kw)
+        name = f"Tile_L2_{n}"
+        return Course(name, block_length(2, name), CHAINER, SKIN, obstacles, **kw)
 
     return [
         # early: one idea per block
@@ -105,7 +105,7 @@ def world():
 def main():
     write_templates("level2_blocks", [b.template() for b in blocks()])
     write_templates("level2_tiles", tiles())
-    write_scene("Level_2", scene(world(), blocks(), pools(), 19.83))
+    write_scene("Level_2", scene(world(), blocks(), pools(), block_length(2, "StartTiles")))
 
 
 if __name__ == "__main__":

@@ -13,8 +13,8 @@ CHAINER = "NewBlock_3"
 
 def blocks():
     def b(n, obstacles, **kw):
-        length = 21.81 if n <= 6 else 22.0
-        return Course(f"Tile_L3_{n}", length, CHAINER, SKIN, obstacles, **kw)
+        name = f"Tile_L3_{n}"
+        return Course(name, block_length(3, name), CHAINER, SKIN, obstacles, **kw)
 
     return [
         # early pool
@@ -120,7 +120,7 @@ def world():
 def main():
     write_templates("level3_blocks", [b.template() for b in blocks()])
     write_templates("level3_tiles", tiles() + ambient())
-    write_scene("Level_3", scene(world(), blocks(), pools(), 19.83))
+    write_scene("Level_3", scene(world(), blocks(), pools(), block_length(3, "StartTiles")))
 
 
 if __name__ == "__main__":

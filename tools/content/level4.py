@@ -8,7 +8,6 @@ TRACK_Y = -4.48
 SKIN = Skin(top="l4_tile_top", body="l4_tile_body", deep="l4_tile_deep",
             ceiling="l4_tile_top", floor="l4_floor")
 CHAINER = "NewBlock_4"
-LENGTHS = [22.8, 22.82, 30.72, 30.72, 30.72, 26.745, 34.665, 34.665, 34.665]
 
 
 def machine(name, x, first):
@@ -35,7 +34,7 @@ def blocks():
     ]
     out = []
     for n, plan in enumerate(plans, 1):
-        length = LENGTHS[(n - 1) % 9]
+        length = block_length(4, f"Tile_L4_{n}")
         decor = [machine("Press_1", length * 0.3, 0.3 + 0.1 * (n % 5)),
                  gear("Gear_1", length * 0.65, 3.5, 3.0, 40 if n % 2 else -40)]
         if length > 30:
@@ -107,7 +106,7 @@ def world():
 def main():
     write_templates("level4_blocks", [b.template() for b in blocks()])
     write_templates("level4_tiles", tiles() + ambient())
-    write_scene("Level_4", scene(world(), blocks(), pools(), 21.0))
+    write_scene("Level_4", scene(world(), blocks(), pools(), block_length(4, "StartTiles")))
 
 
 if __name__ == "__main__":

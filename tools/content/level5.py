@@ -5,19 +5,17 @@ scenes/templates/level5_blocks.json."""
 
 from content.pieces import (ORDER, MOVE_SPEED, RUNNER_X, obj, sprite, r, write_templates,
                             write_scene, write_shared, report_missing, block_fields, carriers,
-                            particles, key)
+                            particles, key, block_length)
 from content.flying import (FlyBlock, BOTTOM, TOP, CAM_Y, behaviour, comps, pinned_camera,
                             flyer, flying_scene)
 
-LENGTHS = {"kamen_1": 33, "kamen_2": 35, "kamen_3": 33, "kamen_4": 33, "kamen_5": 33,
-           "kamen_6": 25, "kamen_7": 25, "kamen_8": 35, "kamen_9": 35, "kamen_10": 30}
 ROOT_Y = 1.0
 SKIN = {"wall": "ocean_rock", "hazard": "ocean_mine", "chain": "ocean_chain",
         "ceiling": "ocean_surface"}
 
 
 def stone(name):
-    return FlyBlock(name, LENGTHS[name], "NewBlock_5", ROOT_Y, SKIN)
+    return FlyBlock(name, block_length(5, name), "NewBlock_5", ROOT_Y, SKIN)
 
 
 def weed(b, x, top):
@@ -174,8 +172,6 @@ def scene():
 def main():
     write_shared()
     B = blocks()
-    for b in B:
-        assert b.length == LENGTHS[b.name]
     write_templates("level5_blocks", [b.template() for b in B] + fish())
     write_scene("Level_5", scene())
 

@@ -5,11 +5,11 @@ or its passage is built around. Writes scenes/Level_6.json and
 scenes/templates/level6_blocks.json."""
 
 from content.pieces import (ORDER, MOVE_SPEED, obj, sprite, r, write_templates, write_scene,
-                            write_shared, report_missing, block_fields, carriers, particles, key)
+                            write_shared, report_missing, block_fields, carriers, particles, key,
+                            block_length)
 from content.flying import (FlyBlock, BOTTOM, TOP, CAM_Y, behaviour, comps, pinned_camera,
                             flyer, flying_scene)
 
-LENGTH = 25
 # The height of each template: the chainer keeps it for every copy.
 HEIGHTS = {"Kucha_1": -2, "Kucha_2": 0, "Kucha_3": 1, "Kucha_4": -1, "Kucha_5": 2,
            "Kucha_6": -3, "Kucha_7": 0.5, "Kucha_8": -1.5, "Kucha_9": 1.5, "Kucha_10": 0}
@@ -18,7 +18,7 @@ SKIN = {"wall": "dump_heap", "wall_above": "dump_hang", "hazard": "saw", "chain"
 
 
 def heap(name):
-    b = FlyBlock(name, LENGTH, "NewBlock_6", HEIGHTS[name], SKIN)
+    b = FlyBlock(name, block_length(6, name), "NewBlock_6", HEIGHTS[name], SKIN)
     b.h = HEIGHTS[name]
     return b
 

@@ -23,6 +23,7 @@ import glob
 import math
 import json
 import os
+import re
 
 ROOT = os.environ.get("MS_ROOT") or os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                  "..", "..")
@@ -30,6 +31,32 @@ SCENES = os.path.join(ROOT, "scenes")
 
 # ---------------------------------------------------------------------------------------------
 # sprites that exist
+
+
+CHAIN_TABLES = os.path.join(ROOT, "src", "track", "block_chainers.cpp")
+# A ground piece that runs to the end of its block.
+END = "end"
+
+
+def block_lengths():
+    """Every block's length by level and name, read from the chainers' distance tables in
+    src/track/block_chainers.cpp (kLevel1Distances ...): the one place a block's length is
+    spelt. {1: {"Tile_Light_1": 19.83, ...}, ..., 6: {...}}; "StartTiles" is per level."""
+    with open(CHAIN_TABLES) as f:
+        text = f.read()
+    out = {}
+    for level, body in re.findall(r"kLevel(\d)Distances\[\] = \{(.*?)\n\};", text, re.S):
+        rows = re.findall(r'\{(?:"([^"]+)"|names::(\w+)),\s*([0-9.]+)f?\}', body)
+        out[int(level)] = {name or constant: float(value) for name, constant, value in rows}
+    assert sorted(out) == [1, 2, 3, 4, 5, 6], ("distance tables not found", CHAIN_TABLES)
+    return out
+
+
+BLOCK_LENGTHS = block_lengths()
+
+
+def block_length(level, name):
+    return BLOCK_LENGTHS[level][name]
 
 
 def known_sprites():
@@ -294,6 +321,8 @@ class Block:
         return f"{kind}_{self.counts[kind]}"
 
     def ground(self, x0, x1, top=0.0):
+        if x1 == END:
+            x1 = self.length
         # Ground longer than the end line's margin is laid in two pieces (split on a whole unit,
         # where the tiles meet), so that neither vanishes in view.
         if x1 - x0 > KEEP_BEHIND:
