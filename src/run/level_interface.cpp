@@ -230,7 +230,7 @@ void LevelInterface::onFrame() {
   }
 
   // A complete element set: 30 more seconds and 100 points.
-  if (std::ranges::all_of(elem, [](bool held) { return held; })) {
+  if (std::all_of(elem.begin(), elem.end(), [](bool held) { return held; })) {
     splashText();
     _timerDeath += kElementSetBonusSeconds;
     score = addSaturating(score, kElementSetBonusScore);
