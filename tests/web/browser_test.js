@@ -156,6 +156,14 @@ function desktopShot(scene, seconds) {
       assert.ok(jumped, "the runner did not rise after a tap");
     });
     await check("hiding the page pauses the run, which comes back paused", async () => {
+      // A fresh run: the taps above may have sent the runner into a hazard, and a run that is
+      // over does not pause.
+      await page.close();
+      page = await openPage(browser, "?scene=Level_1");
+      await page.waitForFunction(() => {
+        const t = window.mainspring.state().objects.find((o) => o.name === "timen");
+        return t && t.position[0] > -5;
+      }, { timeout: 15000 });
       assert.equal((await state(page)).timeScale, 1);
       const hide = (hidden) => page.evaluate((hidden) => {
         Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
@@ -171,7 +179,10 @@ function desktopShot(scene, seconds) {
       assert.equal((await state(page)).time, time, "the game's clock ran while hidden");
       await hide(false);
       await page.waitForFunction((f) => window.mainspring.frames.count > f + 5, {}, frames);
-      assert.equal((await state(page)).timeScale, 0, "the run was not paused on coming back");
+      const back = await state(page);
+      const level = back.objects.find((o) => o.behaviours && o.behaviours.LevelInterface);
+      assert.equal(back.timeScale, 0, "the run was not paused on coming back (run over: " +
+        (level && level.behaviours.LevelInterface._timeLostWinOn) + ")");
       assert.deepEqual(page.errors, []);
     });
     await page.close();
