@@ -177,8 +177,10 @@ function desktopShot(scene, seconds) {
       const time = (await state(page)).time;
       await sleep(300);
       assert.equal((await state(page)).time, time, "the game's clock ran while hidden");
+      // The page's frames went on while it was hidden: count the ones after it is shown again.
       await hide(false);
-      await page.waitForFunction((f) => window.mainspring.frames.count > f + 5, {}, frames);
+      const shown = await page.evaluate(() => window.mainspring.frames.count);
+      await page.waitForFunction((f) => window.mainspring.frames.count > f + 5, {}, shown);
       const back = await state(page);
       const level = back.objects.find((o) => o.behaviours && o.behaviours.LevelInterface);
       assert.equal(back.timeScale, 0, "the run was not paused on coming back (run over: " +
