@@ -17,15 +17,6 @@
 namespace ms::test {
 namespace {
 
-std::string script(const std::string& text) {
-  static int counter = 0;
-  const auto path =
-      std::filesystem::temp_directory_path() /
-      ("ms-feedback-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".txt");
-  std::ofstream(path) << text;
-  return path.string();
-}
-
 /// The clips of the one-shot sound players alive at the end of the run.
 std::vector<std::string> soundsPlaying(const LevelRun& run) {
   std::vector<std::string> out;
@@ -57,9 +48,9 @@ TEST(LevelChoiceNames, ANameLightsUnderThePointerOnlyForALevelThatCanBePlayed) {
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args{"--scene",   "Levels",
-                                  "--seconds", "0.5",
-                                  "--input",   script(std::string("0.2 hover ") + c.slot + "\n")};
+    std::vector<std::string> args{
+        "--scene", "Levels",  "--seconds",
+        "0.5",     "--input", writeScript(std::string("0.2 hover ") + c.slot + "\n")};
     args.insert(args.end(), c.prefs.begin(), c.prefs.end());
     const LevelRun run = runHeadless(args);
     ASSERT_EQ(run.code, 0) << run.output;
@@ -68,7 +59,7 @@ TEST(LevelChoiceNames, ANameLightsUnderThePointerOnlyForALevelThatCanBePlayed) {
   }
   // Leaving an open level's slot puts its name back as the scene had it.
   const LevelRun away = runHeadless({"--scene", "Levels", "--seconds", "0.6", "--input",
-                                     script("0.2 hover Level_1\n0.4 pointer 0 -20\n")});
+                                     writeScript("0.2 hover Level_1\n0.4 pointer 0 -20\n")});
   EXPECT_LT(alphaOf(away, "SlotCanvas/Level_1/TextName"), 1.0f);
   EXPECT_GT(alphaOf(away, "SlotCanvas/Level_1/TextName"), 0.5f) << "readable at rest";
 }
@@ -91,7 +82,7 @@ TEST(LevelChoiceAnswers, ASlotThatCannotBeBoughtSaysWhyShakesAndSounds) {
     const std::string base = std::string("SlotCanvas/") + c.slot;
     const LevelRun run =
         runHeadless({"--scene", "Levels", "--seconds", "0.4", "--pref", c.keys, "--input",
-                     script(std::string("0.2 click ") + c.slot + "\n")});
+                     writeScript(std::string("0.2 click ") + c.slot + "\n")});
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(run.dump["scenesLoaded"], json::array({"Levels"})) << "nothing bought";
     const json* message = run.object(base + "/Refusal/Message");
@@ -105,12 +96,12 @@ TEST(LevelChoiceAnswers, ASlotThatCannotBeBoughtSaysWhyShakesAndSounds) {
   }
   // The message goes after a moment and the slot is back in its place.
   const LevelRun later = runHeadless({"--scene", "Levels", "--seconds", "2.2", "--pref", "Keys=50",
-                                      "--input", script("0.2 click Level_3\n")});
+                                      "--input", writeScript("0.2 click Level_3\n")});
   EXPECT_FALSE(later.object("SlotCanvas/Level_3/Refusal/Message")->at("active").get<bool>());
   EXPECT_FLOAT_EQ(xOf(*later.object("SlotCanvas/Level_3")), 220.0f);
   // An affordable slot buys as before: the refusal stays out of the way.
   const LevelRun bought = runHeadless({"--scene", "Levels", "--seconds", "0.3", "--pref",
-                                       "Keys=100", "--input", script("0.1 click Level_2\n")});
+                                       "Keys=100", "--input", writeScript("0.1 click Level_2\n")});
   EXPECT_EQ(bought.dump["prefs"]["LevelNumber_2"], 1);
   EXPECT_EQ(soundsPlaying(bought), std::vector<std::string>{"unlock"}) << "heard after the reload";
 }
@@ -125,7 +116,7 @@ TEST(ButtonSounds, APressSoundsAndIsHeardOnTheScreenItLeadsTo) {
                        Case{"Levels", "Level_1", "Level_1"}, Case{"Options", "Back", "MainMenu"}}) {
     SCOPED_TRACE(c.click);
     const LevelRun run = runHeadless({"--scene", c.scene, "--seconds", "0.4", "--input",
-                                      script(std::string("0.2 click ") + c.click + "\n")});
+                                      writeScript(std::string("0.2 click ") + c.click + "\n")});
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(run.dump["scene"], c.next);
     EXPECT_EQ(soundsPlaying(run), std::vector<std::string>{"click"});
@@ -136,7 +127,7 @@ TEST(OptionsShow, EachVolumeItsValueAndTheFullscreenSwitchItsState) {
   const LevelRun run =
       runHeadless({"--scene", "Options", "--seconds", "1.0", "--pref", "MusicEd=1", "--pref",
                    "MusicVolume=0.3", "--pref", "SoundVolume=0.7", "--input",
-                   script("0.2 click Volume\n0.5 drag MusicSlider 0.8\n")});
+                   writeScript("0.2 click Volume\n0.5 drag MusicSlider 0.8\n")});
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.text("OptionsCanvas/UiVolume/MusicSliderRow/Value"), "80 %");
   EXPECT_EQ(run.text("OptionsCanvas/UiVolume/SoundSliderRow/Value"), "70 %");
@@ -157,7 +148,7 @@ TEST(PausePanel, ResumeRestartAndLevelChoiceActWhilePaused) {
     SCOPED_TRACE(c.button);
     const LevelRun run =
         runHeadless({"--scene", "Level_1", "--seconds", "1.6", "--pref", "Keys=40", "--input",
-                     script(std::string("0.5 key escape\n1.0 click ") + c.button + "\n")});
+                     writeScript(std::string("0.5 key escape\n1.0 click ") + c.button + "\n")});
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(run.dump["scene"], c.scene);
     EXPECT_EQ(run.dump["timeScale"], 1) << "the clock runs again";
@@ -176,7 +167,7 @@ TEST(PausePanel, ResumeRestartAndLevelChoiceActWhilePaused) {
     SCOPED_TRACE(std::string("bonus ") + c.button);
     const LevelRun run = runHeadless(
         {"--scene", "BonusPortalLevel_1", "--seconds", "1.4", "--pref", "Keys=40", "--input",
-         script(std::string("0.5 key escape\n1.0 click ") + c.button + "\n")});
+         writeScript(std::string("0.5 key escape\n1.0 click ") + c.button + "\n")});
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(run.dump["scene"], c.scene);
     EXPECT_EQ(run.dump["timeScale"], 1);
@@ -186,8 +177,8 @@ TEST(PausePanel, ResumeRestartAndLevelChoiceActWhilePaused) {
   }
   // Running, the panel is hidden and its buttons cannot be reached; R still does nothing while
   // paused.
-  const LevelRun paused = runHeadless(
-      {"--scene", "Level_1", "--seconds", "1.2", "--input", script("0.5 key escape\n0.8 key r\n")});
+  const LevelRun paused = runHeadless({"--scene", "Level_1", "--seconds", "1.2", "--input",
+                                       writeScript("0.5 key escape\n0.8 key r\n")});
   EXPECT_EQ(paused.dump["scenesLoaded"], json::array({"Level_1"}));
   EXPECT_EQ(paused.dump["timeScale"], 0);
   EXPECT_TRUE(paused.object("PauseCanvas/TextPause/Resume")->at("activeInHierarchy").get<bool>());

@@ -14,16 +14,6 @@
 namespace ms::test {
 namespace {
 
-/// Writes an input script to a temporary file and returns its path.
-std::string script(const std::string& text) {
-  static int counter = 0;
-  const auto path =
-      std::filesystem::temp_directory_path() /
-      ("ms-menus-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".txt");
-  std::ofstream(path) << text;
-  return path.string();
-}
-
 std::vector<std::string> achievements(const LevelRun& run) {
   std::vector<std::string> out;
   for (const json& id : run.dump["services"]["achievements"]) out.push_back(id);
@@ -53,7 +43,7 @@ TEST_P(Purchases, ALevelIsBoughtOnlyWithEnoughKeys) {
   const std::string level = "Level_" + std::to_string(c.level);
   const LevelRun run =
       runHeadless({"--scene", "Levels", "--seconds", "0.5", "--pref",
-                   "Keys=" + std::to_string(c.keys), "--input", script("0.1 click " + level)});
+                   "Keys=" + std::to_string(c.keys), "--input", writeScript("0.1 click " + level)});
   ASSERT_EQ(run.code, 0) << run.output;
   const std::string key = "LevelNumber_" + std::to_string(c.level);
   const int prices[] = {0, 0, 100, 200, 400, 700, 1000};
@@ -92,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LevelChoice, AnOpenLevelStartsWithoutCostAndLevelOneStartsFresh) {
   const LevelRun open = runHeadless({"--scene", "Levels", "--seconds", "0.3", "--pref", "Keys=500",
                                      "--pref", "LevelNumber_3=1", "--pref", "levelname=1",
-                                     "--input", script("0.1 click Level_3")});
+                                     "--input", writeScript("0.1 click Level_3")});
   ASSERT_EQ(open.code, 0) << open.output;
   EXPECT_EQ(pref(open, "Keys"), 500);
   EXPECT_EQ(pref(open, "levelname"), 1) << "only level 1 resets the resume flag";
@@ -104,7 +94,7 @@ TEST(LevelChoice, AnOpenLevelStartsWithoutCostAndLevelOneStartsFresh) {
   EXPECT_NE(asked.find("Level_3"), std::string::npos) << asked;
 
   const LevelRun first = runHeadless({"--scene", "Levels", "--seconds", "0.3", "--pref",
-                                      "levelname=1", "--input", script("0.1 click Level_1")});
+                                      "levelname=1", "--input", writeScript("0.1 click Level_1")});
   ASSERT_EQ(first.code, 0) << first.output;
   EXPECT_EQ(pref(first, "levelname"), 0);
   EXPECT_EQ(first.dump["scenesLoaded"], json::array({"Levels", "Level_1"}));
@@ -128,17 +118,27 @@ TEST(LevelChoice, SlotsShowWhatTheKeysReach) {
 }
 
 TEST(Options, TheResetErasesProgressAndKeepsTheVolumes) {
-  const LevelRun run = runHeadless(
-      {"--scene",   "Options",
-       "--seconds", "0.6",
-       "--pref",    "Keys=300",
-       "--pref",    "LevelNumber_2=1",
-       "--pref",    "ScoreBest=77",
-       "--pref",    "CountDeath=4",
-       "--pref",    "MusicEd=1",
-       "--pref",    "MusicVolume=0.3",
-       "--pref",    "SoundVolume=0.7",
-       "--input",   script("0.1 click ResetData\n0.3 click DeleteAll\n0.4 click DeleteAll\n")});
+  const LevelRun run =
+      runHeadless({"--scene",
+                   "Options",
+                   "--seconds",
+                   "0.6",
+                   "--pref",
+                   "Keys=300",
+                   "--pref",
+                   "LevelNumber_2=1",
+                   "--pref",
+                   "ScoreBest=77",
+                   "--pref",
+                   "CountDeath=4",
+                   "--pref",
+                   "MusicEd=1",
+                   "--pref",
+                   "MusicVolume=0.3",
+                   "--pref",
+                   "SoundVolume=0.7",
+                   "--input",
+                   writeScript("0.1 click ResetData\n0.3 click DeleteAll\n0.4 click DeleteAll\n")});
   ASSERT_EQ(run.code, 0) << run.output;
   const json& prefs = run.dump["prefs"];
   for (const char* key : {"Keys", "LevelNumber_2", "ScoreBest", "CountDeath"})
@@ -156,7 +156,7 @@ TEST(Options, TheResetErasesProgressAndKeepsTheVolumes) {
 TEST(Options, TheMusicSliderTurnsTheMenuMusicAtOnce) {
   const LevelRun run =
       runHeadless({"--seconds", "2.4", "--scene", "MainMenu", "--input",
-                   script("1.2 click Options\n1.5 click Volume\n1.8 drag MusicSlider 0.2\n")});
+                   writeScript("1.2 click Options\n1.5 click Volume\n1.8 drag MusicSlider 0.2\n")});
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.dump["scene"], "Options");
   EXPECT_NEAR(run.dump["prefs"]["MusicVolume"].get<float>(), 0.2f, 1e-3f);
@@ -176,7 +176,7 @@ TEST_P(DefeatButtons, EachButtonOfTheDefeatScreenActs) {
   const DefeatCase& c = GetParam();
   const LevelRun run = runHeadless({"--scene", "Level_1", "--seconds", "4", "--pref", "levelname=1",
                                     "--set", "LevelInterface.LevelInterface._timerDeath=1",
-                                    "--input", script(std::string("2.5 click ") + c.button)});
+                                    "--input", writeScript(std::string("2.5 click ") + c.button)});
   ASSERT_EQ(run.code, 0) << run.output;
   if (c.nextScene) {
     EXPECT_EQ(run.dump["scenesLoaded"], json::array({"Level_1", c.nextScene}));
@@ -201,7 +201,7 @@ TEST(MenuButtons, TheHoverSoundPlaysOnceWhenThePointerEnters) {
       if (o["name"].get<std::string>().rfind("SoundManager", 0) == 0) ++n;
     return n;
   };
-  const std::string rest = script("1.2 hover Play\n");
+  const std::string rest = writeScript("1.2 hover Play\n");
   const LevelRun shortly =
       runHeadless({"--scene", "MainMenu", "--seconds", "1.5", "--input", rest});
   ASSERT_EQ(shortly.code, 0) << shortly.output;
@@ -220,10 +220,10 @@ TEST(MenuButtons, TheHoverSoundPlaysOnceWhenThePointerEnters) {
   // Leaving and coming back plays it again.
   const LevelRun again =
       runHeadless({"--scene", "MainMenu", "--seconds", "2.6", "--input",
-                   script("1.2 hover Play\n2.0 pointer 500 500\n2.4 hover Play\n")});
+                   writeScript("1.2 hover Play\n2.0 pointer 500 500\n2.4 hover Play\n")});
   EXPECT_EQ(clones(again), 1u);
   const LevelRun away = runHeadless({"--scene", "MainMenu", "--seconds", "2.2", "--input",
-                                     script("1.2 hover Play\n2.0 pointer 500 500\n")});
+                                     writeScript("1.2 hover Play\n2.0 pointer 500 500\n")});
   EXPECT_FALSE(gearsShown(away, "Play")) << "the gears go when the pointer leaves";
 }
 
@@ -236,7 +236,7 @@ TEST(MenuButtons, APanelSlidingInUnderAPointerAtRestPlaysNoHoverSound) {
       if (o["name"].get<std::string>().rfind("SoundManager", 0) == 0) ++n;
     return n;
   };
-  const std::string still = script("0 pointer 0 0.28\n1.6 pointer 0.1 0.3\n");
+  const std::string still = writeScript("0 pointer 0 0.28\n1.6 pointer 0.1 0.3\n");
   // Each hover sound lives half a second: dumps every 0.4 s see every one made.
   for (const char* seconds : {"0.4", "0.8", "1.2", "1.55"}) {
     SCOPED_TRACE(seconds);
@@ -272,7 +272,7 @@ TEST(Leaderboard, TheControlOpensTheScreenAndEscapeOrAClickClosesIt) {
     SCOPED_TRACE(c.closer);
     const LevelRun run =
         runHeadless({"--scene", "MainMenu", "--seconds", "1.8", "--services", services, "--input",
-                     script(std::string("1.2 click Leaderboard\n") + c.closer)});
+                     writeScript(std::string("1.2 click Leaderboard\n") + c.closer)});
     ASSERT_EQ(run.code, 0) << run.output;
     const json* panel = run.object("LeaderboardCanvas");
     ASSERT_NE(panel, nullptr);
@@ -310,7 +310,7 @@ TEST(PlayerPath, FromALevelThroughEveryScreen) {
                                        "--set",   "LevelInterface.LevelInterface._timerDeath=1"};
   auto launch = [&](const char* seconds, const std::string& text, std::vector<std::string> more) {
     std::vector<std::string> args = level;
-    args.insert(args.end(), {"--seconds", seconds, "--input", script(text)});
+    args.insert(args.end(), {"--seconds", seconds, "--input", writeScript(text)});
     args.insert(args.end(), more.begin(), more.end());
     return runHeadless(args);
   };

@@ -86,6 +86,16 @@ inline std::string quoted(const std::string& arg) {
 }
 
 /// Runs `mainspring --headless --dump FILE ARGS...` and reads the dump.
+/// Writes an input script to a temporary file of this process and returns its path.
+inline std::string writeScript(const std::string& text) {
+  static int counter = 0;
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("ms-script-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".txt");
+  std::ofstream(path) << text;
+  return path.string();
+}
+
 inline LevelRun runHeadless(const std::vector<std::string>& args) {
   namespace fs = std::filesystem;
   static int counter = 0;
